@@ -1,0 +1,270 @@
+/*
+ * qawfilter: a document filter for "Q&A Write" word-processor documents.
+ *
+ * The module (libqawfilter.so) is loaded by a host, recognises a document by its signature,
+ * reads its layout and record index, and replays its text as calls of output routines that
+ * the host installs by number. The host can stop the replay at any paragraph end, keep a
+ * 24-byte save record and a position, and resume there later.
+ *
+ * Invariants of the module:
+ *   - no global mutable state; every document lives in its own two blocks;
+ *   - exactly two allocations per document (state block, stream block), both zero-filled;
+ *   - the document is only ever read, through the host file's read, seek and tell;
+ *   - one thread at a time per document; different documents may be read in parallel.
+ *
+ * THE LIFE OF A DOCUMENT, in call order
+ *
+ *   1. VwGetRtns(table, version) fills the host's entry table; VwGetInfo(dst, selector)
+ *      answers questions about the module. Both may be called from any thread at any time.
+ *   2. proc = VwAllocProc()                       zero-filled state block, or NULL.
+ *   3. VwLocalUp(&hostFile, &stream, proc)        stream block over the host file (NULL when
+ *                                                 memory is short); resets every routine slot
+ *                                                 to the shared no-op.
+ *   4. VwSetUser(u1, u2, proc); VwSetSoRtn(n, fn, proc) for each routine the host wants.
+ *      Install after step 3 (which resets the slots) and before step 5 (which already calls
+ *      routine 99).
+ *   5. VwStreamOpen(stream, 0, 0, &openInfo, proc) checks the signature and positions on the
+ *      start record: 0 open, -1 not a document this filter reads. VwStreamSection announces
+ *      the document's single section (routine 18).
+ *   6. VwStreamRead(stream, proc) announces the whole formatting state, then replays text
+ *      until routine 5 answers 1 at a paragraph end, or the document ends (routine 5 with
+ *      (2, 0)); 0 on both, -1 when the next record cannot be positioned or the data ends
+ *      inside a record. After a stop the host may keep the place (see RESUMING).
+ *   7. VwLocalDown(stream, &hostFile) releases the stream block and gives the host file
+ *      back; VwFreeProc(proc) releases the state block.
+ *
+ * RESUMING
+ *
+ *   Right after a VwStreamRead that returned, take both halves of the place:
+ *       VwStreamTell(stream, &position);  VwGetData(save, proc);
+ *   To go back: put the position into the save record's first four bytes (little-endian,
+ *   QAW_SAVE_RESUME_POSITION), then
+ *       VwSetData(save, proc);  VwStreamSeek(stream, proc);  VwStreamRead(stream, proc);
+ *   The stream block passed to VwStreamSeek may be a new one over the same file (after
+ *   VwLocalDown and VwLocalUp; reinstall the routines then). After a stop inside a record the
+ *   next VwStreamRead must be preceded by VwStreamSeek; after a stop at a record's end, or at
+ *   the end of the document, VwStreamRead may be called again directly.
+ *   A resumed read gives the same characters and formatting as an uninterrupted one: the
+ *   attribute state restored with the save record is kept, and the first paragraph of every
+ *   record takes that record's columns whichever way it was reached.
+ *
+ * HOST CONVENTIONS of the project's own hosts (the module fixes only the calls):
+ *   - units are twips (1/1440 inch): an indent is columns x 144, spacing is lines x 240;
+ *   - routine 1: one byte of text in the document's 8-bit code page (IBM 437 by default);
+ *   - routine 2: 3 tab, 4 hard page break;
+ *   - routine 5: (1, 0) paragraph end, (2, 0) end of document; answering 1 stops there;
+ *   - routine 18: start of the document's section;
+ *   - routine 31: font 1 to 8 of the document's font list;
+ *   - routine 33: (3, pitch): line spacing in twips;
+ *   - routine 99 request 8: attribute on/off (2 bold, 3 underline, 4 italic, 10 superscript,
+ *     11 subscript, 12 strike-through); request 12: alignment (1 left, 2 right, 3 centred);
+ *     request 13: (left margin, right margin, first-line position) in twips.
+ */
+#ifndef QAW_FILTER_H
+#define QAW_FILTER_H
+
+#include <stdint.h>
+
+#include "qaw/filter_export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Types -------------------------------------------------------------------------- */
+
+/* Any routine pointer, as stored in the entry table and in the routine slots. Cast to the
+ * form of its number (QawRoutine1 and so on) before calling. */
+typedef void (*VwRoutine)(void);
+
+typedef struct ProcBlock ProcBlock;     /* per-document state block, opaque */
+typedef struct StreamBlock StreamBlock; /* buffered input over a host file, opaque */
+typedef struct HostFile HostFile;
+
+/*
+ * The host file object. The module calls only read, seek and tell, always with the object
+ * itself first; status 0 is success, anything else failure. It never touches `first` or
+ * `third`, and never creates, closes or frees the object. The host may keep its own data
+ * after these five entries.
+ *   read:  fills destination with up to count (always 2048) bytes and writes the number
+ *          delivered through `delivered`; status 0 with 0 bytes is the end of the file.
+ *   seek:  origin is always 0 (from the start of the file).
+ *   tell:  writes the current position.
+ * Between the module's calls the host may move the file: before every 2048-byte load the
+ * module asks for the position and seeks back when it differs.
+ */
+struct HostFile {
+    void *first;
+    int32_t (*read)(HostFile *file, void *destination, uint32_t count, uint32_t *delivered);
+    void *third;
+    int32_t (*seek)(HostFile *file, uint32_t origin, uint32_t offset);
+    int32_t (*tell)(HostFile *file, uint32_t *position);
+};
+
+/* Forms of the output routines the module calls. user1 and user2 are the words given to
+ * VwSetUser, handed back unchanged on every call. */
+typedef void (*QawRoutine1)(uint16_t character, uint32_t user1, uint32_t user2);
+typedef void (*QawRoutine2)(uint32_t a, uint32_t user1, uint32_t user2); /* also 31 */
+typedef int32_t (*QawRoutine5)(uint32_t a, uint32_t b, uint32_t user1, uint32_t user2);
+typedef void (*QawRoutine18)(uint32_t a, uint32_t b, uint32_t c, uint32_t user1, uint32_t user2);
+typedef void (*QawRoutine99)(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t user1,
+                             uint32_t user2); /* also 33 */
+
+/* ---- Sizes and numbers ---------------------------------------------------------------- */
+
+enum {
+    QAW_SAVE_DATA_SIZE = 24,       /* the save record of VwGetData and VwSetData */
+    QAW_OPEN_INFO_SIZE = 18,       /* the record VwStreamOpen fills */
+    QAW_ENTRY_TABLE_SIZE = 22,     /* entries of the largest table (version 22 and above) */
+    QAW_SAVE_RESUME_POSITION = 0,  /* offset of the resume position in the save record */
+    QAW_STATUS_OK = 0,
+    QAW_STATUS_FAILED = -1
+};
+
+/* Entry table: position p is index p - 1. A host of version 18 provides 18 entries, of
+ * version 19 to 21 19 entries, of version 22 and above 22. */
+enum {
+    QAW_ENTRY_STREAM_OPEN = 0,
+    QAW_ENTRY_STREAM_SECTION = 1,
+    QAW_ENTRY_STREAM_READ = 2,
+    QAW_ENTRY_STREAM_TELL = 3,
+    QAW_ENTRY_STREAM_SEEK = 4,
+    QAW_ENTRY_GET_INFO = 5,
+    QAW_ENTRY_GET_DATA = 6,
+    QAW_ENTRY_SET_DATA = 7,
+    QAW_ENTRY_LOCAL_UP = 8,
+    QAW_ENTRY_LOCAL_DOWN = 9,
+    QAW_ENTRY_ALLOC_PROC = 10,
+    QAW_ENTRY_FREE_PROC = 11,
+    QAW_ENTRY_SET_USER = 12,
+    QAW_ENTRY_SET_SO_RTN = 13,
+    QAW_ENTRY_NOOP_15 = 14, /* positions 15, 18 and 19 hold the shared no-op */
+    QAW_ENTRY_NOOP_18 = 17,
+    QAW_ENTRY_NOOP_19 = 18
+};
+
+/* VwGetInfo selectors. */
+enum {
+    QAW_INFO_SAVE_DATA_SIZE = 1,  /* 16-bit: 24 */
+    QAW_INFO_PRIVATE_SIZE = 2,    /* 16-bit: 660 */
+    QAW_INFO_CONSTANT_3 = 3,      /* 16-bit: 0 */
+    QAW_INFO_CONSTANT_4 = 4,      /* 16-bit: 400 */
+    QAW_INFO_CONSTANT_5 = 5,      /* 16-bit: 440 */
+    QAW_INFO_FILE_TYPE_COUNT = 6, /* 16-bit: 1 */
+    QAW_INFO_FILE_TYPE_IDS = 7,   /* one 16-bit word per file type: 1040 */
+    QAW_INFO_BUILD_DATE = 8,      /* 12 bytes: "Mmm dd yyyy" and a zero */
+    QAW_INFO_BUILD_TIME = 9,      /* 9 bytes: "hh:mm:ss" and a zero */
+    QAW_INFO_CONSTANT_10 = 10,    /* 16-bit: 0 */
+    QAW_INFO_CONSTANT_11 = 11,    /* 16-bit: 0 */
+    QAW_INFO_CONSTANT_12 = 12,    /* 32-bit: 0x12345678 */
+    QAW_INFO_CONSTANT_13 = 13     /* 32-bit: 0 */
+};
+
+/* Output routine numbers the module calls (1 to 114 may be installed). */
+enum {
+    QAW_ROUTINE_CHARACTER = 1,
+    QAW_ROUTINE_SPECIAL = 2,   /* QAW_SPECIAL_TAB, QAW_SPECIAL_PAGE_BREAK */
+    QAW_ROUTINE_BREAK = 5,     /* QAW_BREAK_PARAGRAPH, QAW_BREAK_END */
+    QAW_ROUTINE_SECTION = 18,
+    QAW_ROUTINE_FONT = 31,
+    QAW_ROUTINE_SPACING = 33,  /* (QAW_SPACING_LINE, twips, 0, 0) */
+    QAW_ROUTINE_FORMAT = 99,   /* request, then three operands */
+    QAW_ROUTINE_COUNT = 114
+};
+
+enum {
+    QAW_SPECIAL_TAB = 3,
+    QAW_SPECIAL_PAGE_BREAK = 4,
+    QAW_BREAK_PARAGRAPH = 1,
+    QAW_BREAK_END = 2,
+    QAW_BREAK_ANSWER_STOP = 1,
+    QAW_SPACING_LINE = 3,
+    QAW_REQUEST_ATTRIBUTE = 8,  /* (attribute, 1 on / 0 off, 0) */
+    QAW_REQUEST_ALIGNMENT = 12, /* (alignment, 0, 0) */
+    QAW_REQUEST_INDENTS = 13    /* (left, right, first), signed twips */
+};
+
+enum {
+    QAW_ATTRIBUTE_BOLD = 2,
+    QAW_ATTRIBUTE_UNDERLINE = 3,
+    QAW_ATTRIBUTE_ITALIC = 4,
+    QAW_ATTRIBUTE_SUPERSCRIPT = 10,
+    QAW_ATTRIBUTE_SUBSCRIPT = 11,
+    QAW_ATTRIBUTE_STRIKE = 12,
+    QAW_ALIGN_LEFT = 1,
+    QAW_ALIGN_RIGHT = 2,
+    QAW_ALIGN_CENTER = 3
+};
+
+/* The record VwStreamOpen fills: 32-bit 120, 32-bit 0x00010100, then "Q&A Write" and its
+ * terminating zero. Written byte by byte; the host's record needs no alignment. */
+enum { QAW_FILE_TYPE_CODE = 120, QAW_FILE_TYPE_ID = 1040 };
+
+/* ---- Module and information --------------------------------------------------------- */
+
+/* Fills positions 1 to 18 of table; position 19 (the no-op) when the low 16 bits of version
+ * are 19 or more; positions 20 to 22 as NULL when 22 or more. Other entries stay untouched. */
+QAW_API void VwGetRtns(VwRoutine *table, uint32_t version);
+
+/* Writes the answer to selector (low 16 bits) at destination, which needs no alignment, and
+ * returns 1; returns 0 and writes nothing for selectors other than 1 to 13. */
+QAW_API uint32_t VwGetInfo(void *destination, uint32_t selector);
+
+/* The shared no-op: takes any arguments and does nothing. The five names are one routine
+ * (one address). It is the default of every output routine; when it stands in slot 5 its
+ * answer counts as "go on". */
+QAW_API void VwDoSpecial(void);
+QAW_API void VwGetSectionData(void);
+QAW_API void VwSetSectionData(void);
+QAW_API void VwStreamClose(void);
+QAW_API void VwStreamReadRecord(void);
+
+/* ---- State block ----------------------------------------------------------------------- */
+
+/* A new zero-filled state block, or NULL when memory cannot be had. The block begins with
+ * the 24-byte save record, so its own address is that of the resume position. */
+QAW_API ProcBlock *VwAllocProc(void);
+/* Releases a block from VwAllocProc; it must not be used afterwards. */
+QAW_API void VwFreeProc(ProcBlock *proc);
+/* Stores the two words handed back as the last two arguments of every routine call. */
+QAW_API void VwSetUser(uint32_t user1, uint32_t user2, ProcBlock *proc);
+/* Installs routine as output routine routineId (low 16 bits, signed, 1 to 114); NULL
+ * installs the shared no-op; other numbers are ignored. Takes effect at the next call. */
+QAW_API void VwSetSoRtn(int32_t routineId, VwRoutine routine, ProcBlock *proc);
+/* Copy the 24-byte save record out of and into the block, all bytes as they stand. */
+QAW_API void VwGetData(void *destination, ProcBlock *proc);
+QAW_API void VwSetData(const void *source, ProcBlock *proc);
+
+/* ---- Stream block -------------------------------------------------------------------- */
+
+/* Makes a stream block over hostFile and stores it through outStream, or stores NULL when
+ * memory is short; either way every routine slot of proc goes back to the shared no-op. */
+QAW_API void VwLocalUp(HostFile *hostFile, StreamBlock **outStream, ProcBlock *proc);
+/* Releases the stream block; stores its host file through outHostFile and returns it. */
+QAW_API HostFile *VwLocalDown(StreamBlock *stream, HostFile **outHostFile);
+
+/* ---- Reading --------------------------------------------------------------------------- */
+
+/* Fills openInfo (may be NULL) even when the open fails, checks the signature at the
+ * stream's current position, reads layout and index, positions on the start record and
+ * announces its starting attributes (request 8, on only). 0 open, -1 not a readable
+ * document. ignored1 and ignored2 are not looked at. */
+QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t ignored1, uint32_t ignored2,
+                             void *openInfo, ProcBlock *proc);
+/* Calls routine 18 with (0, 0, 0); always 0. stream is not read. */
+QAW_API int16_t VwStreamSection(StreamBlock *stream, ProcBlock *proc);
+/* Replays text until a stop at a paragraph end or the end of the document (both 0); -1 when
+ * the next record cannot be positioned, the data ends inside a record, a record is too long
+ * to count (32768 bytes or more), or the block is not positioned on a record. */
+QAW_API int16_t VwStreamRead(StreamBlock *stream, ProcBlock *proc);
+/* Stores the position of the next byte the reader takes; always 0. */
+QAW_API int16_t VwStreamTell(StreamBlock *stream, uint32_t *outPosition);
+/* Goes back to the place in the restored save record: 0, or -1 when its record is refused
+ * (negative, or beyond the end of the document). */
+QAW_API int16_t VwStreamSeek(StreamBlock *stream, ProcBlock *proc);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QAW_FILTER_H */
