@@ -113,10 +113,10 @@ typedef void (*QawRoutine99)(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uin
 /* ---- Sizes and numbers ---------------------------------------------------------------- */
 
 enum {
-    QAW_SAVE_DATA_SIZE = 24,       /* the save record of VwGetData and VwSetData */
-    QAW_OPEN_INFO_SIZE = 18,       /* the record VwStreamOpen fills */
-    QAW_ENTRY_TABLE_SIZE = 22,     /* entries of the largest table (version 22 and above) */
-    QAW_SAVE_RESUME_POSITION = 0,  /* offset of the resume position in the save record */
+    QAW_SAVE_DATA_SIZE = 24,      /* the save record of VwGetData and VwSetData */
+    QAW_OPEN_INFO_SIZE = 18,      /* the record VwStreamOpen fills */
+    QAW_ENTRY_TABLE_SIZE = 22,    /* entries of the largest table (version 22 and above) */
+    QAW_SAVE_RESUME_POSITION = 0, /* offset of the resume position in the save record */
     QAW_STATUS_OK = 0,
     QAW_STATUS_FAILED = -1
 };
@@ -163,12 +163,12 @@ enum {
 /* Output routine numbers the module calls (1 to 114 may be installed). */
 enum {
     QAW_ROUTINE_CHARACTER = 1,
-    QAW_ROUTINE_SPECIAL = 2,   /* QAW_SPECIAL_TAB, QAW_SPECIAL_PAGE_BREAK */
-    QAW_ROUTINE_BREAK = 5,     /* QAW_BREAK_PARAGRAPH, QAW_BREAK_END */
+    QAW_ROUTINE_SPECIAL = 2, /* QAW_SPECIAL_TAB, QAW_SPECIAL_PAGE_BREAK */
+    QAW_ROUTINE_BREAK = 5,   /* QAW_BREAK_PARAGRAPH, QAW_BREAK_END */
     QAW_ROUTINE_SECTION = 18,
     QAW_ROUTINE_FONT = 31,
-    QAW_ROUTINE_SPACING = 33,  /* (QAW_SPACING_LINE, twips, 0, 0) */
-    QAW_ROUTINE_FORMAT = 99,   /* request, then three operands */
+    QAW_ROUTINE_SPACING = 33, /* (QAW_SPACING_LINE, twips, 0, 0) */
+    QAW_ROUTINE_FORMAT = 99,  /* request, then three operands */
     QAW_ROUTINE_COUNT = 114
 };
 

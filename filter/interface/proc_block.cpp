@@ -1,0 +1,32 @@
+#include "interface/proc_block.h"
+
+#include <cstring>
+
+extern "C" {
+
+QAW_API ProcBlock *VwAllocProc(void) {
+    qaw::BlockHandle handle = qaw::blockAlloc(sizeof(ProcBlock));
+    if (handle == nullptr) return nullptr;
+    auto *proc = static_cast<ProcBlock *>(handle);
+    proc->allocHandle = handle;
+    return proc;
+}
+
+QAW_API void VwFreeProc(ProcBlock *proc) {
+    if (proc->allocHandle != nullptr) qaw::blockFree(proc->allocHandle);
+}
+
+QAW_API void VwSetUser(uint32_t user1, uint32_t user2, ProcBlock *proc) {
+    proc->user1 = user1;
+    proc->user2 = user2;
+}
+
+QAW_API void VwGetData(void *destination, ProcBlock *proc) {
+    std::memcpy(destination, proc, QAW_SAVE_DATA_SIZE);
+}
+
+QAW_API void VwSetData(const void *source, ProcBlock *proc) {
+    std::memcpy(proc, source, QAW_SAVE_DATA_SIZE);
+}
+
+}  // extern "C"

@@ -1,0 +1,153 @@
+// Opening a document, and the 50-record window over its record index.
+#include <cstdint>
+#include <cstring>
+
+#include "input/stream_block.h"
+#include "interface/output_calls.h"
+#include "reader/attributes.h"
+#include "reader/file_layout.h"
+#include "reader/reader.h"
+
+namespace qaw {
+
+const char *formatName();
+std::uint8_t fileTypeCode();
+
+namespace {
+
+std::uint8_t read8(StreamBlock *stream) {
+    return static_cast<std::uint8_t>(readByte(stream));
+}
+
+std::uint16_t read16(StreamBlock *stream) {
+    const std::uint16_t low = read8(stream);
+    return static_cast<std::uint16_t>(low | (read8(stream) << 8));
+}
+
+std::uint32_t read32(StreamBlock *stream) {
+    const std::uint32_t low = read16(stream);
+    return low | (static_cast<std::uint32_t>(read16(stream)) << 16);
+}
+
+void skipBytes(StreamBlock *stream, int count) {
+    for (int i = 0; i < count; ++i) skipByte(stream);
+}
+
+void readEntry(StreamBlock *stream, CachedRecord *slot) {
+    skipBytes(stream, layout::kEntrySkip);
+    slot->leftIndent = static_cast<std::int8_t>(read8(stream));
+    slot->rightIndent = static_cast<std::int8_t>(read8(stream));
+    slot->textLength = read16(stream);
+    slot->textPosition = read32(stream) + layout::kTextBase;
+    slot->flags = read8(stream);
+}
+
+std::int16_t scaled(std::int16_t raw, std::int16_t scale) {
+    return static_cast<std::int16_t>((static_cast<std::int32_t>(raw) * scale) / 1000);
+}
+
+void fillOpenInfo(unsigned char *info) {
+    const std::uint32_t words[2] = {fileTypeCode(), 0x00010100u};
+    for (int w = 0; w < 2; ++w) {
+        for (int b = 0; b < 4; ++b)
+            info[w * 4 + b] = static_cast<unsigned char>(words[w] >> (8 * b));
+    }
+    std::memcpy(info + 8, formatName(), std::strlen(formatName()) + 1);
+}
+
+}  // namespace
+
+std::int16_t gotoRecord(std::int16_t n, ProcBlock *proc) {
+    if (n < 0) n = 0;
+    const std::int16_t count = recordCount16(proc);
+    if (n > count) return -1;
+
+    StreamBlock *stream = proc->stream;
+    if (!(proc->cacheFirst <= n && n < proc->cacheFirst + proc->cacheCount)) {
+        proc->cacheFirst = static_cast<std::int16_t>(n / kCacheSlots * kCacheSlots);
+        streamSeek(stream, layout::kIndexStart + layout::kIndexEntrySize * proc->cacheFirst,
+                   kOriginStart);
+        for (int j = 0; j < kCacheSlots && proc->cacheFirst + j <= count; ++j) {
+            proc->recordCache[j] = CachedRecord{};
+        }
+        int read = 0;
+        while (read < kCacheSlots && proc->cacheFirst + read < count) {
+            readEntry(stream, &proc->recordCache[read]);
+            ++read;
+        }
+        proc->cacheCount = static_cast<std::int16_t>(read);
+        streamSeek(stream, proc->recordCache[0].textPosition, kOriginStart);
+    }
+
+    const CachedRecord &record = proc->recordCache[n % kCacheSlots];
+    proc->leftColumn = static_cast<std::int16_t>(proc->leftMargin + record.leftIndent);
+    proc->rightColumn = static_cast<std::int16_t>(proc->rightLimit - record.rightIndent);
+    proc->bytesLeft = static_cast<std::int16_t>(record.textLength);
+    proc->attributeBits = 0;
+    for (const AttributeRow &row : kAttributes) {
+        if ((record.flags & row.flagBit) == 0) continue;
+        proc->attributeBits |= row.stateBit;
+        callAttribute(proc, row.attribute, true);
+    }
+    return 0;
+}
+
+}  // namespace qaw
+
+extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1*/,
+                                        uint32_t /*ignored2*/, void *openInfo, ProcBlock *proc) {
+    using namespace qaw;
+    if (openInfo != nullptr) fillOpenInfo(static_cast<unsigned char *>(openInfo));
+
+    proc->selectorNumber = 1;
+    proc->spacing = 240;
+    proc->recordIndex = 0;
+    proc->resumePosition = 0;
+    proc->sentFirstIndent = 0;
+    proc->sentLeftIndent = 0;
+    proc->sentRightIndent = 0;
+    proc->stream = stream;
+
+    skipBytes(stream, layout::kSignatureFirstOffset);
+    const std::uint8_t first = read8(stream);
+    const std::uint8_t second = read8(stream);
+    if (first != layout::kSignatureFirst || second != layout::kSignatureSecond) return -1;
+
+    skipBytes(stream, layout::kHeaderSkipAfterSignature);
+    const std::uint32_t offsetA = read32(stream);
+    const std::uint32_t layoutBase = offsetA + read32(stream);
+
+    streamSeek(stream, layoutBase + layout::kPageWidth, kOriginStart);
+    const auto rawWidth = static_cast<std::int16_t>(read16(stream));
+    const auto rawLeft = static_cast<std::int16_t>(read16(stream));
+    const auto rawRight = static_cast<std::int16_t>(read16(stream));
+    streamSeek(stream, layout::kScaleSkip, kOriginCurrent);
+    const auto scale = static_cast<std::int16_t>(read16(stream));
+    proc->pageWidth = scaled(rawWidth, scale);
+    proc->leftMargin = scaled(rawLeft, scale);
+    proc->rightMargin = scaled(rawRight, scale);
+    proc->rightLimit = static_cast<std::int16_t>(proc->pageWidth - proc->rightMargin);
+
+    streamSeek(stream, layoutBase + layout::kIndexInfo, kOriginStart);
+    read16(stream);  // layout word, unused
+    proc->startRecord = static_cast<std::int16_t>(read16(stream));
+    proc->recordCount = read32(stream);
+
+    streamSeek(stream, layout::kIndexStart, kOriginStart);
+    const std::int16_t count = recordCount16(proc);
+    int read = 0;
+    while (read < kCacheSlots && read < count) {
+        readEntry(stream, &proc->recordCache[read]);
+        ++read;
+    }
+    proc->cacheFirst = 0;
+    proc->cacheCount = static_cast<std::int16_t>(read);
+    proc->recordIndex = proc->startRecord;
+
+    // A negative start record would leave the reader on a record it cannot use: refuse it.
+    if (proc->startRecord < 0) return -1;
+    if (gotoRecord(proc->startRecord, proc) != 0) return -1;
+    streamSeek(stream, proc->recordCache[proc->recordIndex % kCacheSlots].textPosition,
+               kOriginStart);
+    return 0;
+}

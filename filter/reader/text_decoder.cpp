@@ -1,0 +1,263 @@
+// Replaying record texts: the text code language turned into output routine calls.
+#include <cstdint>
+
+#include "input/stream_block.h"
+#include "interface/output_calls.h"
+#include "reader/attributes.h"
+#include "reader/reader.h"
+
+namespace qaw {
+namespace {
+
+constexpr std::uint8_t kEscape = 0xFF;
+constexpr std::uint8_t kSpace = 0x20;
+constexpr std::uint16_t kAlignSkipLimit = 250;
+constexpr std::uint16_t kLongestText = 0x7FFF;
+
+enum Code : std::uint16_t {
+    kParagraphEnd = 0x01,
+    kTab = 0x04,
+    kParamsFirst = 0x20,
+    kIndentLeftFirst = 0x21,
+    kIndentRight = 0x22,
+    kSpacing = 0x24,
+    kParamsLast = 0x3F,
+    kPageBreak = 0x40,
+    kCenter = 0x41,
+    kAlignRight = 0x42,
+    kAttributeOnFirst = 0x80,
+    kFontFirst = 0x88,
+    kFontLast = 0x8F,
+    kAttributeOffFirst = 0x90,
+    kUnreadableCode = 0xFFFF,  // handled as a code with two parameter bytes
+};
+
+// Row of kAttributes for an on code minus 0x80 (or off code minus 0x90); -1: no attribute.
+constexpr std::int8_t kAttributeRowOfCode[7] = {0, 1, -1, 2, 3, 4, 5};
+
+int attributeRow(std::uint16_t code, std::uint16_t first) {
+    if (code < first || code >= first + 7) return -1;
+    return kAttributeRowOfCode[code - first];
+}
+
+void resendAttributes(const ProcBlock *proc) {
+    for (const AttributeRow &row : kAttributes) {
+        callAttribute(proc, row.attribute, (proc->attributeBits & row.stateBit) != 0);
+    }
+}
+
+void applyIndents(std::int16_t first, std::int16_t left, std::int16_t right, ProcBlock *proc) {
+    const auto rightIndent = static_cast<std::int16_t>(proc->rightLimit - right);
+    if (left == proc->sentLeftIndent && rightIndent == proc->sentRightIndent &&
+        first == proc->sentFirstIndent) {
+        return;
+    }
+    callIndents(proc, left, rightIndent, first);
+    proc->sentFirstIndent = first;
+    proc->sentLeftIndent = left;
+    proc->sentRightIndent = rightIndent;
+}
+
+// Consumes a run of spaces, fewer than limit of them, and leaves the next byte unread.
+std::uint16_t skipSpaces(std::uint16_t limit, ProcBlock *proc) {
+    StreamBlock *stream = proc->stream;
+    std::uint16_t count = 0;
+    std::uint16_t byte = 0;
+    do {
+        byte = readByte(stream);
+        ++count;
+    } while (byte == kSpace && count < limit);
+    ungetByte(stream);
+    return static_cast<std::uint16_t>(count - 1);
+}
+
+// The state of one VwStreamRead call.
+struct Replay {
+    ProcBlock *proc;
+    StreamBlock *stream;
+    std::int16_t left;  // bytes of the current record still to come
+    std::int16_t paraFirstColumn;
+    std::int16_t paraLeftColumn;
+    std::int16_t paraRightColumn;
+    bool dataEnded;  // a byte inside the record's text could not be read
+
+    void loadParagraphColumns() {
+        paraFirstColumn = proc->leftColumn;
+        paraLeftColumn = proc->leftColumn;
+        paraRightColumn = proc->rightColumn;
+    }
+
+    std::uint16_t takeByte() {
+        const std::uint16_t byte = readByte(stream);
+        if (byte == kEndOfData && left > 0) dataEnded = true;
+        left = static_cast<std::int16_t>(left - 1);
+        return byte;
+    }
+
+    void skipSpacesCounted(std::uint16_t limit) {
+        left = static_cast<std::int16_t>(left - skipSpaces(limit, proc));
+    }
+
+    void carryOut(std::uint16_t code);
+};
+
+void Replay::carryOut(std::uint16_t code) {
+    if (int row = attributeRow(code, kAttributeOnFirst); row >= 0) {
+        callAttribute(proc, kAttributes[row].attribute, true);
+        proc->attributeBits |= kAttributes[row].stateBit;
+        return;
+    }
+    if (int row = attributeRow(code, kAttributeOffFirst); row >= 0) {
+        callAttribute(proc, kAttributes[row].attribute, false);
+        proc->attributeBits &= static_cast<std::uint8_t>(~kAttributes[row].stateBit);
+        return;
+    }
+    if (code >= kFontFirst && code <= kFontLast) {
+        proc->selectorNumber = static_cast<std::uint16_t>(code - (kFontFirst - 1));
+        callFont(proc, proc->selectorNumber);
+        return;
+    }
+    switch (code) {
+        case kTab:
+            callSpecial(proc, QAW_SPECIAL_TAB);
+            return;
+        case kPageBreak:
+            callSpecial(proc, QAW_SPECIAL_PAGE_BREAK);
+            return;
+        case kIndentLeftFirst: {
+            const std::uint16_t p1 = takeByte();
+            const std::uint16_t p2 = takeByte();
+            paraLeftColumn = static_cast<std::int16_t>(proc->leftMargin + p1);
+            paraFirstColumn = static_cast<std::int16_t>(proc->leftMargin + p2);
+            skipSpacesCounted(static_cast<std::uint16_t>(paraFirstColumn));
+            return;
+        }
+        case kIndentRight: {
+            const std::uint16_t p1 = takeByte();
+            takeByte();
+            paraRightColumn = static_cast<std::int16_t>(proc->rightLimit - p1);
+            skipSpacesCounted(static_cast<std::uint16_t>(paraFirstColumn));
+            return;
+        }
+        case kSpacing: {
+            const std::uint16_t p1 = takeByte();
+            takeByte();
+            const int step = (p1 >= 0x31 && p1 <= 0x39) ? p1 - 0x30 : 1;
+            proc->spacing = static_cast<std::uint16_t>(step * 240);
+            callSpacing(proc, proc->spacing);
+            return;
+        }
+        case kCenter:
+        case kAlignRight:
+            proc->alignmentChanged = 1;
+            callAlignment(proc, code == kCenter ? QAW_ALIGN_CENTER : QAW_ALIGN_RIGHT);
+            skipSpacesCounted(kAlignSkipLimit);
+            return;
+        case kUnreadableCode:
+            takeByte();
+            takeByte();
+            return;
+        default:
+            if (code >= kParamsFirst && code <= kParamsLast) {
+                takeByte();
+                takeByte();
+            }
+            return;
+    }
+}
+
+}  // namespace
+}  // namespace qaw
+
+extern "C" QAW_API int16_t VwStreamRead(StreamBlock *stream, ProcBlock *proc) {
+    using namespace qaw;
+    const std::uint32_t position = streamTell(stream);
+    proc->stream = stream;
+
+    // Only a record the window holds can be continued; anything else is refused before a
+    // slot is touched.
+    const int slot = windowSlot(proc, proc->recordIndex);
+    if (slot < 0) return -1;
+
+    const auto textStart = static_cast<std::uint16_t>(proc->recordCache[slot].textPosition);
+    Replay replay{proc,
+                  stream,
+                  static_cast<std::int16_t>(static_cast<std::uint16_t>(
+                      proc->bytesLeft + textStart - static_cast<std::uint16_t>(position))),
+                  0,
+                  0,
+                  0,
+                  false};
+
+    resendAttributes(proc);
+    callIndents(proc, proc->sentLeftIndent, proc->sentRightIndent, proc->sentFirstIndent);
+    callSpacing(proc, proc->spacing);
+    callFont(proc, proc->selectorNumber);
+    proc->alignmentChanged = 0;
+    callAlignment(proc, QAW_ALIGN_LEFT);
+    replay.loadParagraphColumns();
+
+    // Until something is read after a paragraph end (or the start of the call), passing to
+    // the next record gives the paragraph that record's columns, as a resumed read does.
+    bool paragraphUntouched = true;
+    for (;;) {
+        if (proc->recordIndex == recordCount16(proc)) {
+            proc->bytesLeft = replay.left;
+            callBreak(proc, QAW_BREAK_END);
+            return 0;
+        }
+        // A text this long cannot be counted; refuse it rather than drop it.
+        if (proc->recordCache[proc->recordIndex % kCacheSlots].textLength > kLongestText) {
+            proc->bytesLeft = replay.left;
+            return -1;
+        }
+
+        while (replay.left > 0) {
+            const std::uint16_t byte = readByte(stream);
+            if (byte == kEndOfData) {
+                proc->bytesLeft = replay.left;
+                return -1;
+            }
+            --replay.left;
+            paragraphUntouched = false;
+            if (byte != kEscape) {
+                callCharacter(proc, byte);
+                continue;
+            }
+
+            const std::uint16_t code = replay.takeByte();
+            if (code != kParagraphEnd) {
+                replay.carryOut(code);
+                if (replay.dataEnded) {
+                    proc->bytesLeft = replay.left;
+                    return -1;
+                }
+                continue;
+            }
+
+            applyIndents(replay.paraFirstColumn, replay.paraLeftColumn, replay.paraRightColumn,
+                         proc);
+            replay.loadParagraphColumns();
+            if (callBreak(proc, QAW_BREAK_PARAGRAPH)) {
+                proc->bytesLeft = replay.left;
+                if (replay.left > 0) return 0;
+                if (gotoRecord(static_cast<std::int16_t>(proc->recordIndex + 1), proc) != 0) {
+                    return -1;
+                }
+                ++proc->recordIndex;
+                return 0;
+            }
+            if (proc->alignmentChanged != 0) {
+                proc->alignmentChanged = 0;
+                callAlignment(proc, QAW_ALIGN_LEFT);
+            }
+            paragraphUntouched = true;
+        }
+
+        proc->bytesLeft = replay.left;
+        if (gotoRecord(static_cast<std::int16_t>(proc->recordIndex + 1), proc) != 0) return -1;
+        ++proc->recordIndex;
+        replay.left = proc->bytesLeft;
+        if (paragraphUntouched) replay.loadParagraphColumns();
+    }
+}
