@@ -1,0 +1,185 @@
+// The module alone, driven by the input: a document, and a few leading bytes that steer the
+// host. The host stops at chosen paragraph ends, keeps places and resumes them (also through a
+// new stream block), and its file shortens or fails chosen reads, seeks and tells. Every
+// routine touches what it is given, so a broken contract shows under the sanitizers.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "qaw/filter.h"
+
+namespace {
+
+constexpr std::size_t kControlBytes = 8;
+
+struct Control {
+    std::uint8_t stopEvery;   // stop at paragraph ends whose number is a multiple (0: never)
+    std::uint8_t failRead;    // the read of this number fails (0: none)
+    std::uint8_t failSeek;
+    std::uint8_t failTell;
+    std::uint8_t maxRead;     // bytes per read at most (0: as asked)
+    std::uint8_t resumeMode;  // bit 0 new stream block, bit 1 revisit an earlier place
+    std::uint8_t moveFile;    // move the host file between calls by this much
+    std::uint8_t spare;
+};
+
+struct FuzzFile {
+    HostFile file;
+    const std::uint8_t *data;
+    std::uint32_t size;
+    std::uint32_t position;
+    const Control *control;
+    int reads, seeks, tells;
+};
+
+FuzzFile *fileOf(HostFile *file) { return reinterpret_cast<FuzzFile *>(file); }
+
+std::int32_t fileRead(HostFile *file, void *destination, std::uint32_t count,
+                      std::uint32_t *delivered) {
+    FuzzFile *f = fileOf(file);
+    if (++f->reads == f->control->failRead) {
+        *delivered = 7;
+        return 1;
+    }
+    std::uint32_t n = f->position < f->size ? f->size - f->position : 0;
+    if (n > count) n = count;
+    if (f->control->maxRead != 0 && n > f->control->maxRead) n = f->control->maxRead;
+    std::memcpy(destination, f->data + (n != 0 ? f->position : 0), n);
+    f->position += n;
+    *delivered = n;
+    return 0;
+}
+
+std::int32_t fileSeek(HostFile *file, std::uint32_t origin, std::uint32_t offset) {
+    FuzzFile *f = fileOf(file);
+    if (origin != 0 || ++f->seeks == f->control->failSeek) return 1;
+    f->position = offset;
+    return 0;
+}
+
+std::int32_t fileTell(HostFile *file, std::uint32_t *position) {
+    FuzzFile *f = fileOf(file);
+    if (++f->tells == f->control->failTell) return 1;
+    *position = f->position;
+    return 0;
+}
+
+struct Host {
+    const Control *control;
+    int paragraphs = 0;
+    bool ended = false;
+    std::uint32_t checksum = 0;
+};
+
+Host *hostOf(std::uint32_t user1, std::uint32_t user2) {
+    return reinterpret_cast<Host *>(static_cast<std::uintptr_t>(user1) |
+                                    (static_cast<std::uintptr_t>(user2) << 32));
+}
+
+void onCharacter(std::uint16_t c, std::uint32_t u1, std::uint32_t u2) {
+    hostOf(u1, u2)->checksum = hostOf(u1, u2)->checksum * 31 + c;
+}
+void onOne(std::uint32_t a, std::uint32_t u1, std::uint32_t u2) { hostOf(u1, u2)->checksum += a; }
+std::int32_t onBreak(std::uint32_t a, std::uint32_t b, std::uint32_t u1, std::uint32_t u2) {
+    Host *h = hostOf(u1, u2);
+    h->checksum += a + b;
+    if (a == 2) {
+        h->ended = true;
+        return 0;
+    }
+    const int n = h->paragraphs++;
+    return h->control->stopEvery != 0 && n % h->control->stopEvery == 0 ? 1 : 0;
+}
+void onThree(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t u1,
+             std::uint32_t u2) {
+    hostOf(u1, u2)->checksum += a + b + c;
+}
+void onFour(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t u1,
+            std::uint32_t u2) {
+    hostOf(u1, u2)->checksum += a + b + c + d;
+}
+
+void install(ProcBlock *proc, Host *host) {
+    const auto address = reinterpret_cast<std::uintptr_t>(host);
+    VwSetUser(static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32), proc);
+    VwSetSoRtn(1, reinterpret_cast<VwRoutine>(&onCharacter), proc);
+    VwSetSoRtn(2, reinterpret_cast<VwRoutine>(&onOne), proc);
+    VwSetSoRtn(5, reinterpret_cast<VwRoutine>(&onBreak), proc);
+    VwSetSoRtn(18, reinterpret_cast<VwRoutine>(&onThree), proc);
+    VwSetSoRtn(31, reinterpret_cast<VwRoutine>(&onOne), proc);
+    VwSetSoRtn(33, reinterpret_cast<VwRoutine>(&onFour), proc);
+    VwSetSoRtn(99, reinterpret_cast<VwRoutine>(&onFour), proc);
+}
+
+struct Place {
+    std::uint8_t save[QAW_SAVE_DATA_SIZE];
+};
+
+}  // namespace
+
+// Keeps the routines' work observable.
+volatile std::uint32_t observed;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    Control control{};
+    std::memcpy(&control, data, size < kControlBytes ? size : kControlBytes);
+    const std::size_t skip = size < kControlBytes ? size : kControlBytes;
+
+    FuzzFile file{{nullptr, &fileRead, nullptr, &fileSeek, &fileTell},
+                  data + skip,
+                  static_cast<std::uint32_t>(size - skip),
+                  0,
+                  &control,
+                  0,
+                  0,
+                  0};
+    Host host{&control};
+
+    ProcBlock *proc = VwAllocProc();
+    if (proc == nullptr) return 0;
+    StreamBlock *stream = nullptr;
+    VwLocalUp(&file.file, &stream, proc);
+    if (stream == nullptr) {
+        VwFreeProc(proc);
+        return 0;
+    }
+    install(proc, &host);
+
+    std::uint8_t info[QAW_OPEN_INFO_SIZE];
+    if (VwStreamOpen(stream, 0, 0, info, proc) == 0) {
+        VwStreamSection(stream, proc);
+        std::vector<Place> places;
+        // Each read ends at a stop or at the end; the host's own loop is bounded.
+        for (int call = 0; call < 64 && !host.ended; ++call) {
+            if (VwStreamRead(stream, proc) != 0) break;
+            if (host.ended) break;
+            Place place{};
+            std::uint32_t position = 0;
+            VwStreamTell(stream, &position);
+            VwGetData(place.save, proc);
+            std::memcpy(place.save, &position, sizeof position);
+            places.push_back(place);
+            file.position += control.moveFile;
+            if ((control.resumeMode & 1) != 0 && call % 2 == 1) {
+                HostFile *back = nullptr;
+                VwLocalDown(stream, &back);
+                VwLocalUp(back, &stream, proc);
+                if (stream == nullptr) break;
+                install(proc, &host);
+            }
+            const bool revisit = (control.resumeMode & 2) != 0 && call % 3 == 2;
+            const Place &target = revisit ? places[places.size() / 2] : place;
+            VwSetData(target.save, proc);
+            if (VwStreamSeek(stream, proc) != 0) break;
+        }
+    }
+
+    if (stream != nullptr) {
+        HostFile *back = nullptr;
+        VwLocalDown(stream, &back);
+    }
+    VwFreeProc(proc);
+    observed = host.checksum;
+    return 0;
+}
