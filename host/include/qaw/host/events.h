@@ -38,7 +38,7 @@ struct RoutineCall {
 // Receives a document's replay. Characters arrive batched: consecutive routine-1 bytes are
 // delivered as one run, in the document's 8-bit code page, before any other event.
 class EventSink {
-public:
+  public:
     virtual ~EventSink() = default;
     virtual void characters(std::span<const std::uint8_t> bytes) { (void)bytes; }
     virtual void tab() {}
@@ -56,7 +56,7 @@ public:
 // Receives every output-routine call exactly as made, one at a time, for traces. Its answer
 // to a routine-5 call is handed back to the module.
 class CallSink {
-public:
+  public:
     virtual ~CallSink() = default;
     virtual std::int32_t call(const RoutineCall &call) = 0;
 };

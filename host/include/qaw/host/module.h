@@ -1,0 +1,91 @@
+// The filter module, loaded at run time with dlopen: its 20 names resolved, its entry table
+// filled, and what it says about itself.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qaw/filter.h"
+#include "qaw/host/result.h"
+
+namespace qaw::host {
+
+// The module's exported functions, resolved by name.
+struct ModuleApi {
+    decltype(&::VwGetRtns) getRtns = nullptr;
+    decltype(&::VwGetInfo) getInfo = nullptr;
+    decltype(&::VwAllocProc) allocProc = nullptr;
+    decltype(&::VwFreeProc) freeProc = nullptr;
+    decltype(&::VwSetUser) setUser = nullptr;
+    decltype(&::VwSetSoRtn) setSoRtn = nullptr;
+    decltype(&::VwGetData) getData = nullptr;
+    decltype(&::VwSetData) setData = nullptr;
+    decltype(&::VwLocalUp) localUp = nullptr;
+    decltype(&::VwLocalDown) localDown = nullptr;
+    decltype(&::VwStreamOpen) streamOpen = nullptr;
+    decltype(&::VwStreamSection) streamSection = nullptr;
+    decltype(&::VwStreamRead) streamRead = nullptr;
+    decltype(&::VwStreamTell) streamTell = nullptr;
+    decltype(&::VwStreamSeek) streamSeek = nullptr;
+    // The five names of the shared no-op.
+    VwRoutine doSpecial = nullptr;
+    VwRoutine getSectionData = nullptr;
+    VwRoutine setSectionData = nullptr;
+    VwRoutine streamClose = nullptr;
+    VwRoutine streamReadRecord = nullptr;
+};
+
+// The 20 names every module exports, in the order they are resolved.
+inline constexpr std::array<std::string_view, 20> kModuleSymbols = {
+    "VwGetRtns",    "VwGetInfo",        "VwAllocProc",      "VwFreeProc",    "VwSetUser",
+    "VwSetSoRtn",   "VwGetData",        "VwSetData",        "VwLocalUp",     "VwLocalDown",
+    "VwStreamOpen", "VwStreamSection",  "VwStreamRead",     "VwStreamTell",  "VwStreamSeek",
+    "VwDoSpecial",  "VwGetSectionData", "VwSetSectionData", "VwStreamClose", "VwStreamReadRecord",
+};
+
+// The environment variable that names the module to load when no path is given.
+inline constexpr std::string_view kModuleEnvironment = "QAW_FILTER_MODULE";
+inline constexpr std::string_view kModuleFileName = "libqawfilter.so";
+// The format name the module reports in its OpenInfo record.
+inline constexpr std::string_view kFormatName = "Q&A Write";
+
+using EntryTable = std::array<VwRoutine, QAW_ENTRY_TABLE_SIZE>;
+
+// A loaded module. Copies share the one library handle, which stays loaded while any copy
+// or any Document made from it lives. Every member may be used from any thread.
+class Module {
+  public:
+    // Loads the module: from `path` when given; else from $QAW_FILTER_MODULE when set; else
+    // from the first of defaultLocations() that loads. A library that lacks any of the 20
+    // names is refused with SymbolMissing, naming the first missing name and the path.
+    static Result<Module> load(const std::optional<std::filesystem::path> &path = std::nullopt);
+
+    // Where load() looks when neither a path nor the environment names the module: beside
+    // the running program, in ../lib (and the install's library folder) relative to it,
+    // and in the build tree's filter/ folder.
+    static std::vector<std::filesystem::path> defaultLocations();
+
+    const std::filesystem::path &path() const;
+    const ModuleApi &api() const;
+    // The table VwGetRtns filled for version 22: position p at index p - 1.
+    const EntryTable &entries() const;
+    // The name in the OpenInfo record VwStreamOpen fills ("Q&A Write").
+    const std::string &formatName() const;
+    // VwGetInfo selectors 8 and 9: "Mmm dd yyyy" and "hh:mm:ss".
+    const std::string &buildDate() const;
+    const std::string &buildTime() const;
+
+  private:
+    struct Loaded;  // the library handle and what was read from it
+    explicit Module(std::shared_ptr<const Loaded> loaded);
+    friend class Document;
+    std::shared_ptr<const Loaded> loaded_;
+};
+
+}  // namespace qaw::host
