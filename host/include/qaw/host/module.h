@@ -65,6 +65,8 @@ class Module {
     // from the first of defaultLocations() that loads. A library that lacks any of the 20
     // names is refused with SymbolMissing, naming the first missing name and the path.
     static Result<Module> load(const std::optional<std::filesystem::path> &path = std::nullopt);
+    // Loads exactly the library at path.
+    static Result<Module> loadFile(const std::filesystem::path &path);
 
     // Where load() looks when neither a path nor the environment names the module: beside
     // the running program, in ../lib (and the install's library folder) relative to it,

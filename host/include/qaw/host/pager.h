@@ -13,7 +13,8 @@ namespace qaw::host {
 
 class Pager {
   public:
-    // Pages begin where the document stands now (just opened, as a rule).
+    // Pages begin where the document stands now (just opened, as a rule); a page holds at
+    // least one paragraph.
     Pager(Document &document, std::uint32_t paragraphsPerPage);
 
     // Reads the page after the last one read in order into sink (which is told of every

@@ -1,0 +1,86 @@
+#include "qaw/host/fd_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace qaw::host {
+
+namespace {
+
+FdFile &owner(HostFile *file) {
+    return *static_cast<FdFile *>(file->first);
+}
+
+}  // namespace
+
+extern "C" {
+
+static std::int32_t fdRead(HostFile *file, void *destination, std::uint32_t count,
+                           std::uint32_t *delivered) {
+    return owner(file).read({static_cast<std::uint8_t *>(destination), count}, *delivered);
+}
+
+static std::int32_t fdSeek(HostFile *file, std::uint32_t /*origin*/, std::uint32_t offset) {
+    return owner(file).seek(offset);
+}
+
+static std::int32_t fdTell(HostFile *file, std::uint32_t *position) {
+    return owner(file).tell(*position);
+}
+
+}  // extern "C"
+
+FdFile::FdFile(int fd) : FdFile(fd, false) {}
+
+FdFile::FdFile(int fd, bool owned)
+    : entries_{this, fdRead, nullptr, fdSeek, fdTell}, fd_(fd), owned_(owned) {}
+
+FdFile::~FdFile() {
+    if (owned_) ::close(fd_);
+}
+
+Result<std::unique_ptr<FdFile>> FdFile::open(const std::filesystem::path &path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int reason = errno;
+        return Error{ErrorCode::FileNotOpened,
+                     "cannot open " + path.string() + ": " + std::strerror(reason),
+                     path.string(),
+                     {}};
+    }
+    return std::unique_ptr<FdFile>(new FdFile(fd, true));
+}
+
+std::int32_t FdFile::read(std::span<std::uint8_t> destination, std::uint32_t &delivered) {
+    delivered = 0;
+    std::size_t done = 0;
+    // Fill what was asked unless the file ends: a pipe or a slow device may deliver in parts.
+    while (done < destination.size()) {
+        const ssize_t got = ::read(fd_, destination.data() + done, destination.size() - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return 1;
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    delivered = static_cast<std::uint32_t>(done);
+    return 0;
+}
+
+std::int32_t FdFile::seek(std::uint32_t offset) {
+    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? 1 : 0;
+}
+
+std::int32_t FdFile::tell(std::uint32_t &position) {
+    const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+    if (here < 0 || here > std::numeric_limits<std::uint32_t>::max()) return 1;
+    position = static_cast<std::uint32_t>(here);
+    return 0;
+}
+
+}  // namespace qaw::host
