@@ -1,0 +1,43 @@
+// One document, whole, from its host file into one output format.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qaw/filter.h"
+#include "qaw/host/module.h"
+#include "qaw/render/code_page.h"
+#include "qaw/render/output.h"
+
+namespace qaw::render {
+
+enum class Format : std::uint8_t { Text, Html, Odt, Events };
+
+// "text", "html", "odt", "events".
+std::optional<Format> parseFormat(std::string_view name);
+std::string_view formatName(Format format);
+// The file name extension of an output: ".txt", ".html", ".odt", ".jsonl".
+std::string_view extension(Format format);
+
+enum class ConvertStatus : std::uint8_t {
+    Converted,
+    NotADocument,  // the module refused the file
+    Damaged,       // the module opened it but a read failed
+    Failed,        // the host kit could not set the document up (memory)
+};
+
+struct ConvertResult {
+    ConvertStatus status = ConvertStatus::Converted;
+    std::string reason;  // empty when converted
+    bool ok() const { return status == ConvertStatus::Converted; }
+};
+
+// Replays the document in file from its start and writes it to output. Text and events
+// are written as the document is read; HTML and ODT once it has been read whole. The
+// output may hold part of a document when the result is not Converted: the caller
+// discards it. Errors of the output itself are thrown (OutputError).
+ConvertResult convert(const host::Module &module, HostFile &file, Format format,
+                      const CodePage &codePage, Output &output);
+
+}  // namespace qaw::render

@@ -1,0 +1,48 @@
+// OpenDocument text through libodfgen, packaged with libzip. The generator builds the
+// document in memory; finish() packages it and writes the package to the output.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "qaw/host/events.h"
+#include "qaw/render/code_page.h"
+#include "qaw/render/output.h"
+
+namespace qaw::render {
+
+inline constexpr std::string_view kOdtMediaType = "application/vnd.oasis.opendocument.text";
+
+// The XML streams of one text document.
+struct OdtStreams {
+    std::string content;
+    std::string styles;
+    std::string meta;
+    std::string settings;
+    std::string manifest;
+};
+
+// A package of the streams: `mimetype` first and stored, then META-INF/manifest.xml,
+// content.xml, styles.xml, meta.xml and settings.xml, compressed. Throws OutputError when
+// libzip fails.
+std::string packageOdt(const OdtStreams &streams);
+
+class OdtWriter {
+  public:
+    OdtWriter(const CodePage &codePage, Output &output);
+    OdtWriter(const OdtWriter &) = delete;
+    OdtWriter &operator=(const OdtWriter &) = delete;
+    ~OdtWriter();
+
+    // Where the document's events go.
+    host::EventSink &sink();
+    // Closes the document and writes the package to the output.
+    void finish();
+
+  private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    Output &output_;
+};
+
+}  // namespace qaw::render

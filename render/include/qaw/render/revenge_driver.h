@@ -1,0 +1,50 @@
+// Drives a librevenge text interface (the HTML and ODT generators) from paragraphs:
+// character properties become spans, the properties a paragraph ends with become its
+// paragraph properties, and a hard page break starts the next paragraph on a new page.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "qaw/host/paragraph.h"
+#include "qaw/render/code_page.h"
+
+namespace librevenge {
+class RVNGTextInterface;
+}
+
+namespace qaw::render {
+
+// The document's font list: font n is kFontNames[n - 1].
+inline constexpr std::array<std::string_view, 8> kFontNames = {
+    "Courier New", "Times New Roman", "Arial",        "Georgia",
+    "Verdana",     "Garamond",        "Trebuchet MS", "Lucida Console",
+};
+inline constexpr double kFontSizePoints = 12.0;
+
+// The name for a font number; numbers outside 1 to 8 get font 1.
+std::string_view fontName(std::uint32_t number);
+
+class RevengeDriver : public host::ParagraphSink {
+  public:
+    RevengeDriver(librevenge::RVNGTextInterface &target, const CodePage &codePage)
+        : target_(target), codePage_(codePage) {}
+
+    // Opens the document and its page; call once before the first paragraph.
+    void begin();
+    void paragraph(const host::Paragraph &paragraph) override;
+    void endOfDocument() override { finish(); }
+    // Closes the page and the document; later calls do nothing.
+    void finish();
+
+  private:
+    void openParagraph(const host::ParagraphProperties &properties);
+
+    librevenge::RVNGTextInterface &target_;
+    const CodePage &codePage_;
+    bool begun_ = false;
+    bool finished_ = false;
+    bool breakPending_ = false;  // a page break waits for the next paragraph
+};
+
+}  // namespace qaw::render

@@ -1,0 +1,80 @@
+#include "qaw/render/code_page.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace qaw::render {
+namespace {
+
+constexpr std::array<char, 3> kReplacement = {'\xEF', '\xBF', '\xBD'};  // U+FFFD
+
+class Iconv {
+  public:
+    explicit Iconv(const std::string &from) : handle_(iconv_open("UTF-8", from.c_str())) {}
+    Iconv(const Iconv &) = delete;
+    Iconv &operator=(const Iconv &) = delete;
+    ~Iconv() {
+        if (valid()) iconv_close(handle_);
+    }
+    bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return handle_; }
+
+  private:
+    iconv_t handle_;
+};
+
+bool isControl(const char *utf8, std::size_t size) {
+    if (size != 1) return false;
+    const auto c = static_cast<unsigned char>(utf8[0]);
+    return c < 0x20 || c == 0x7F;
+}
+
+}  // namespace
+
+CodePage::CodePage(std::string_view name) : name_(name) {
+    const Iconv handle(name_);
+    if (!handle.valid()) throw CodePageError("unknown code page '" + name_ + "'");
+
+    for (std::size_t byte = 0; byte < table_.size(); ++byte) {
+        Entry &entry = table_[byte];
+        char in = static_cast<char>(byte);
+        char *inCursor = &in;
+        std::size_t inLeft = 1;
+        std::array<char, 8> out{};
+        char *outCursor = out.data();
+        std::size_t outLeft = out.size();
+        iconv(handle.get(), nullptr, nullptr, nullptr, nullptr);  // a fresh shift state per byte
+        const std::size_t converted = iconv(handle.get(), &inCursor, &inLeft, &outCursor, &outLeft);
+        const std::size_t size = out.size() - outLeft;
+        if (converted == static_cast<std::size_t>(-1) || inLeft != 0 || size == 0 ||
+            size > entry.bytes.size() || isControl(out.data(), size)) {
+            std::copy(kReplacement.begin(), kReplacement.end(), entry.bytes.begin());
+            entry.size = kReplacement.size();
+            continue;
+        }
+        std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size),
+                  entry.bytes.begin());
+        entry.size = static_cast<std::uint8_t>(size);
+    }
+}
+
+void CodePage::append(std::span<const std::uint8_t> bytes, std::string &out) const {
+    for (const std::uint8_t byte : bytes) {
+        const Entry &entry = table_[byte];
+        out.append(entry.bytes.data(), entry.size);
+    }
+}
+
+std::string CodePage::toUtf8(std::span<const std::uint8_t> bytes) const {
+    std::string out;
+    append(bytes, out);
+    return out;
+}
+
+std::string CodePage::toUtf8(std::string_view bytes) const {
+    return toUtf8(std::span(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()));
+}
+
+}  // namespace qaw::render

@@ -1,0 +1,55 @@
+#include "qaw/render/odt_writer.h"
+
+#include <libodfgen/libodfgen.hxx>
+
+#include "odf_xml_handler.h"
+#include "qaw/host/paragraph.h"
+#include "qaw/render/revenge_driver.h"
+
+namespace qaw::render {
+
+struct OdtWriter::Parts {
+    explicit Parts(const CodePage &codePage)
+        : content(streams.content),
+          styles(streams.styles),
+          meta(streams.meta),
+          settings(streams.settings),
+          manifest(streams.manifest),
+          driver(generator, codePage),
+          builder(driver) {
+        generator.addDocumentHandler(&content, ODF_CONTENT_XML);
+        generator.addDocumentHandler(&styles, ODF_STYLES_XML);
+        generator.addDocumentHandler(&meta, ODF_META_XML);
+        generator.addDocumentHandler(&settings, ODF_SETTINGS_XML);
+        generator.addDocumentHandler(&manifest, ODF_MANIFEST_XML);
+    }
+    OdtStreams streams;
+    OdfXmlHandler content;
+    OdfXmlHandler styles;
+    OdfXmlHandler meta;
+    OdfXmlHandler settings;
+    OdfXmlHandler manifest;
+    OdtGenerator generator;
+    RevengeDriver driver;
+    host::ParagraphBuilder builder;
+};
+
+OdtWriter::OdtWriter(const CodePage &codePage, Output &output)
+    : parts_(std::make_unique<Parts>(codePage)), output_(output) {
+    parts_->driver.begin();
+}
+
+OdtWriter::~OdtWriter() = default;
+
+host::EventSink &OdtWriter::sink() {
+    return parts_->builder;
+}
+
+void OdtWriter::finish() {
+    parts_->builder.flush();
+    parts_->driver.finish();
+    output_.write(packageOdt(parts_->streams));
+    output_.flush();
+}
+
+}  // namespace qaw::render

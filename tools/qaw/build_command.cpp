@@ -1,0 +1,62 @@
+// qaw build: a document from the writer's markup.
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include "commands.h"
+#include "console.h"
+#include "files.h"
+#include "qaw/writer/document.h"
+#include "qaw/writer/markup.h"
+
+namespace qaw::tool {
+namespace {
+
+// The whole file, or the reason it could not be read.
+bool readAll(int fd, std::string &bytes, std::string &error) {
+    std::array<char, 64 * 1024> chunk{};
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = std::generic_category().message(errno);
+            return false;
+        }
+        if (got == 0) return true;
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+int runBuild(const BuildOptions &options) {
+    if (options.output != "-" && sameFile(options.output, options.source)) {
+        reportError(options.output.string(), "the output would overwrite the source; refused");
+        return kExitUsage;
+    }
+    InputFile input = InputFile::open(options.source);
+    if (!input.error.empty()) {
+        reportError(options.source.string(), input.error);
+        return kExitFailed;
+    }
+    std::string source;
+    if (!readAll(input.fd.get(), source, input.error)) {
+        reportError(options.source.string(), input.error);
+        return kExitFailed;
+    }
+    try {
+        const std::vector<std::uint8_t> bytes = writer::build(writer::parseMarkup(source));
+        OutputFile output(options.output);
+        output.output().write(
+            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+        output.commit();
+    } catch (const std::exception &error) {
+        reportError(options.source.string(), error.what());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace qaw::tool
