@@ -27,3 +27,9 @@ qaw_build() {
   cmake -S "$QAW_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
 }
+
+# The fuzz build: clang with libFuzzer and the sanitizers.
+qaw_fuzz_build() {
+  CC=clang CXX=clang++ qaw_build "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQAW_SANITIZE=address,undefined -DQAW_BUILD_FUZZ=ON -DQAW_BUILD_TESTS=ON
+}

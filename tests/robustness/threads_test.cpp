@@ -1,0 +1,204 @@
+// Sixteen documents read at once on sixteen threads, while other threads ask the module about
+// itself, give exactly the traces each gives alone.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <qaw/writer/document.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qaw/filter.h"
+
+namespace {
+
+struct Api {
+    ProcBlock *(*allocProc)();
+    void (*freeProc)(ProcBlock *);
+    void (*localUp)(HostFile *, StreamBlock **, ProcBlock *);
+    HostFile *(*localDown)(StreamBlock *, HostFile **);
+    void (*setSoRtn)(int32_t, VwRoutine, ProcBlock *);
+    void (*setUser)(uint32_t, uint32_t, ProcBlock *);
+    int16_t (*open)(StreamBlock *, uint32_t, uint32_t, void *, ProcBlock *);
+    int16_t (*read)(StreamBlock *, ProcBlock *);
+    int16_t (*seek)(StreamBlock *, ProcBlock *);
+    int16_t (*tell)(StreamBlock *, uint32_t *);
+    void (*getData)(void *, ProcBlock *);
+    void (*setData)(const void *, ProcBlock *);
+    void (*getRtns)(VwRoutine *, uint32_t);
+    uint32_t (*getInfo)(void *, uint32_t);
+    void (*noop)(uint32_t, uint32_t, uint32_t);
+};
+
+template <typename F>
+void resolve(void *handle, F &target, const char *name) {
+    target = reinterpret_cast<F>(dlsym(handle, name));
+    ASSERT_NE(target, nullptr) << name;
+}
+
+struct MemoryFile {
+    HostFile file;
+    const std::vector<std::uint8_t> *data;
+    std::uint32_t position;
+};
+
+int32_t memRead(HostFile *f, void *d, uint32_t count, uint32_t *delivered) {
+    auto *m = reinterpret_cast<MemoryFile *>(f);
+    const auto size = static_cast<std::uint32_t>(m->data->size());
+    std::uint32_t n = m->position < size ? size - m->position : 0;
+    if (n > count) n = count;
+    if (n != 0) std::memcpy(d, m->data->data() + m->position, n);
+    m->position += n;
+    *delivered = n;
+    return 0;
+}
+int32_t memSeek(HostFile *f, uint32_t, uint32_t offset) {
+    reinterpret_cast<MemoryFile *>(f)->position = offset;
+    return 0;
+}
+int32_t memTell(HostFile *f, uint32_t *position) {
+    *position = reinterpret_cast<MemoryFile *>(f)->position;
+    return 0;
+}
+
+// A trace as one string: every call with its operands.
+struct Trace {
+    std::string text;
+    int paragraphs = 0;
+    int stopEvery = 0;
+};
+
+Trace *traceOf(uint32_t u1, uint32_t u2) {
+    return reinterpret_cast<Trace *>(static_cast<std::uintptr_t>(u1) |
+                                     (static_cast<std::uintptr_t>(u2) << 32));
+}
+void r1(uint16_t c, uint32_t u1, uint32_t u2) {
+    traceOf(u1, u2)->text += static_cast<char>(c);
+}
+void r2(uint32_t a, uint32_t u1, uint32_t u2) {
+    traceOf(u1, u2)->text += "<2:" + std::to_string(a) + ">";
+}
+int32_t r5(uint32_t a, uint32_t, uint32_t u1, uint32_t u2) {
+    Trace *t = traceOf(u1, u2);
+    t->text += "<5:" + std::to_string(a) + ">";
+    if (a != 1) return 0;
+    return t->stopEvery != 0 && ++t->paragraphs % t->stopEvery == 0 ? 1 : 0;
+}
+void r31(uint32_t a, uint32_t u1, uint32_t u2) {
+    traceOf(u1, u2)->text += "<31:" + std::to_string(a) + ">";
+}
+void r99(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t u1, uint32_t u2) {
+    traceOf(u1, u2)->text += "<" + std::to_string(a) + ":" + std::to_string(b) + "," +
+                             std::to_string(c) + "," + std::to_string(d) + ">";
+}
+
+std::vector<std::uint8_t> documentNumber(int n) {
+    qaw::writer::Document doc;
+    for (int r = 0; r < 80 + n * 7; ++r) {
+        qaw::writer::Record record;
+        record.leftIndent = static_cast<std::int8_t>((r + n) % 5);
+        record.text.chars("doc " + std::to_string(n) + " record " + std::to_string(r));
+        if ((r + n) % 3 == 0) record.text.on(qaw::writer::Attribute::Italic).chars(" it");
+        if ((r + n) % 3 == 1) record.text.off(qaw::writer::Attribute::Italic);
+        record.text.font(1 + (r % 8)).paragraphEnd();
+        doc.records.push_back(record);
+    }
+    return qaw::writer::build(doc);
+}
+
+// Reads one document, stopping every `stopEvery` paragraphs and resuming the kept place.
+std::string replay(const Api &api, const std::vector<std::uint8_t> &bytes, int stopEvery) {
+    MemoryFile file{{nullptr, &memRead, nullptr, &memSeek, &memTell}, &bytes, 0};
+    Trace trace;
+    trace.stopEvery = stopEvery;
+    ProcBlock *proc = api.allocProc();
+    StreamBlock *stream = nullptr;
+    api.localUp(&file.file, &stream, proc);
+    const auto address = reinterpret_cast<std::uintptr_t>(&trace);
+    api.setUser(static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32), proc);
+    api.setSoRtn(1, reinterpret_cast<VwRoutine>(&r1), proc);
+    api.setSoRtn(2, reinterpret_cast<VwRoutine>(&r2), proc);
+    api.setSoRtn(5, reinterpret_cast<VwRoutine>(&r5), proc);
+    api.setSoRtn(31, reinterpret_cast<VwRoutine>(&r31), proc);
+    api.setSoRtn(99, reinterpret_cast<VwRoutine>(&r99), proc);
+    if (api.open(stream, 0, 0, nullptr, proc) == 0) {
+        while (api.read(stream, proc) == 0 && trace.text.find("<5:2>") == std::string::npos) {
+            std::uint8_t save[24];
+            std::uint32_t position = 0;
+            api.tell(stream, &position);
+            api.getData(save, proc);
+            std::memcpy(save, &position, 4);
+            api.setData(save, proc);
+            if (api.seek(stream, proc) != 0) break;
+        }
+    }
+    HostFile *back = nullptr;
+    api.localDown(stream, &back);
+    api.freeProc(proc);
+    return trace.text;
+}
+
+TEST(Threads, DocumentsOnSixteenThreadsGiveTheirTracesAlone) {
+    void *handle = dlopen(QAW_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    Api api{};
+    resolve(handle, api.allocProc, "VwAllocProc");
+    resolve(handle, api.freeProc, "VwFreeProc");
+    resolve(handle, api.localUp, "VwLocalUp");
+    resolve(handle, api.localDown, "VwLocalDown");
+    resolve(handle, api.setSoRtn, "VwSetSoRtn");
+    resolve(handle, api.setUser, "VwSetUser");
+    resolve(handle, api.open, "VwStreamOpen");
+    resolve(handle, api.read, "VwStreamRead");
+    resolve(handle, api.seek, "VwStreamSeek");
+    resolve(handle, api.tell, "VwStreamTell");
+    resolve(handle, api.getData, "VwGetData");
+    resolve(handle, api.setData, "VwSetData");
+    resolve(handle, api.getRtns, "VwGetRtns");
+    resolve(handle, api.getInfo, "VwGetInfo");
+    resolve(handle, api.noop, "VwDoSpecial");
+
+    constexpr int kDocuments = 16;
+    std::vector<std::vector<std::uint8_t>> documents;
+    std::vector<std::string> alone;
+    for (int n = 0; n < kDocuments; ++n) {
+        documents.push_back(documentNumber(n));
+        alone.push_back(replay(api, documents.back(), n % 4));
+        ASSERT_NE(alone.back().find("<5:2>"), std::string::npos);
+    }
+
+    std::atomic<bool> done{false};
+    std::vector<std::thread> askers;
+    std::atomic<int> wrongAnswers{0};
+    for (int a = 0; a < 3; ++a) {
+        askers.emplace_back([&] {
+            while (!done) {
+                VwRoutine table[22];
+                api.getRtns(table, 22);
+                if (table[14] != reinterpret_cast<VwRoutine>(api.noop)) ++wrongAnswers;
+                std::uint16_t size = 0;
+                if (api.getInfo(&size, 1) != 1 || size != 24) ++wrongAnswers;
+                api.noop(1, 2, 3);
+            }
+        });
+    }
+    std::vector<std::string> together(kDocuments);
+    std::vector<std::thread> readers;
+    for (int n = 0; n < kDocuments; ++n) {
+        readers.emplace_back([&, n] {
+            for (int round = 0; round < 3; ++round) together[n] = replay(api, documents[n], n % 4);
+        });
+    }
+    for (std::thread &t : readers) t.join();
+    done = true;
+    for (std::thread &t : askers) t.join();
+
+    EXPECT_EQ(wrongAnswers.load(), 0);
+    for (int n = 0; n < kDocuments; ++n) EXPECT_EQ(together[n], alone[n]) << "document " << n;
+    dlclose(handle);
+}
+
+}  // namespace
