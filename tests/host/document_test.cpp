@@ -93,7 +93,8 @@ TEST(Document, UserWordsCarryAWholePointer) {
     for (const std::uintptr_t bits :
          {std::uintptr_t{0}, std::uintptr_t{0x1234}, std::uintptr_t{0xFFFF'8000'0000'0010},
           std::uintptr_t{0x0000'7FFF'FFFF'FFF8}}) {
-        const auto *pointer = reinterpret_cast<const int *>(bits);
+        const auto *pointer =
+            reinterpret_cast<const int *>(bits);  // NOLINT(performance-no-int-to-ptr)
         const UserWords words = toUserWords(pointer);
         EXPECT_EQ(words.user1, static_cast<std::uint32_t>(bits));
         EXPECT_EQ(words.user2, static_cast<std::uint32_t>(std::uint64_t{bits} >> 32U));
@@ -155,8 +156,8 @@ TEST(Document, TellsAStopFromTheEndAndEndsAfterTheLastParagraph) {
     RecordingSink sink(1);
     Result<Document> document = Document::open(testModule(), file.hostFile(), sink);
     ASSERT_TRUE(document.ok());
-    std::vector<ReadResult> results;
-    for (int i = 0; i < 6; ++i) results.push_back(document->read());
+    std::vector<ReadResult> results(6);
+    for (ReadResult &result : results) result = document->read();
     // Four paragraphs, four stops; the read after the last stop finds the end.
     EXPECT_EQ(results, (std::vector<ReadResult>{ReadResult::Stopped, ReadResult::Stopped,
                                                 ReadResult::Stopped, ReadResult::Stopped,

@@ -101,6 +101,10 @@ struct MemoryCase {
     std::uint32_t position;  // what tell reports (when it succeeds), or where the file stands
 };
 
+void PrintTo(const MemoryCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class MemoryFileTest : public testing::TestWithParam<MemoryCase> {};
 
 TEST_P(MemoryFileTest, BehavesAsArranged) {

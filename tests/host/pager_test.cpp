@@ -49,6 +49,10 @@ struct PagerCase {
     std::uint32_t paragraphsPerPage;
 };
 
+void PrintTo(const PagerCase &c, std::ostream *out) {
+    *out << c.records << " records, " << c.paragraphsPerPage << " paragraphs a page";
+}
+
 class PagerTest : public testing::TestWithParam<PagerCase> {};
 
 TEST_P(PagerTest, RevisitedPagesGiveTheStraightReplay) {

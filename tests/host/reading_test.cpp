@@ -45,6 +45,10 @@ struct FileCase {
     ReadResult result;  // Ended: with the events of a plain read
 };
 
+void PrintTo(const FileCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class UnpleasantFiles : public testing::TestWithParam<FileCase> {};
 
 TEST_P(UnpleasantFiles, GiveTheReplayOrAFailure) {

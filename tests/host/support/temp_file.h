@@ -19,9 +19,10 @@ class TempFile {
     explicit TempFile(const std::vector<std::uint8_t> &bytes) {
         std::string name = (std::filesystem::temp_directory_path() / "qawhost-XXXXXX").string();
         const int fd = ::mkstemp(name.data());
-        if (fd < 0)
+        if (fd < 0) {
             throw std::filesystem::filesystem_error(
                 "mkstemp", std::error_code(errno, std::generic_category()));
+        }
         ::close(fd);
         path_ = name;
         std::ofstream(path_, std::ios::binary)

@@ -22,7 +22,9 @@ inline UserWords toUserWords(const void *pointer) {
 template <typename T>
 T *fromUserWords(std::uint32_t user1, std::uint32_t user2) {
     const std::uint64_t bits = (static_cast<std::uint64_t>(user2) << 32U) | user1;
-    return reinterpret_cast<T *>(static_cast<std::uintptr_t>(bits));
+    // The pointer went out through the same words: rebuilding it is the point.
+    return reinterpret_cast<T *>(  // NOLINT(performance-no-int-to-ptr)
+        static_cast<std::uintptr_t>(bits));
 }
 
 }  // namespace qaw::host
