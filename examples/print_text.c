@@ -70,7 +70,7 @@ static int32_t fileTell(HostFile *file, uint32_t *position) {
 /* A 64-bit pointer does not fit one user word: it travels as two halves. */
 static struct Printer *printerOf(uint32_t user1, uint32_t user2) {
     uint64_t bits = ((uint64_t)user2 << 32) | user1;
-    return (struct Printer *)(uintptr_t)bits;
+    return (struct Printer *)(uintptr_t)bits; /* NOLINT(performance-no-int-to-ptr) */
 }
 
 static void onCharacter(uint16_t character, uint32_t user1, uint32_t user2) {
