@@ -1,7 +1,6 @@
 #include "qaw/host/module.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -62,7 +62,7 @@ using EntryTable = std::array<VwRoutine, QAW_ENTRY_TABLE_SIZE>;
 class Module {
   public:
     // Loads the module: from `path` when given; else from $QAW_FILTER_MODULE when set; else
-    // from the first of defaultLocations() that loads. A library that lacks any of the 20
+    // from the first of defaultLocations() that exists. A library that lacks any of the 20
     // names is refused with SymbolMissing, naming the first missing name and the path.
     static Result<Module> load(const std::optional<std::filesystem::path> &path = std::nullopt);
     // Loads exactly the library at path.
