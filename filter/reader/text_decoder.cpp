@@ -99,6 +99,23 @@ struct Replay {
     }
 
     void carryOut(std::uint16_t code);
+
+    // The hot path: sends the plain characters that follow, as far as both the buffer and the
+    // record's text reach, with the cursor in a register; stops before an escape byte. Returns
+    // whether it sent any.
+    bool sendCharacters() {
+        const int reach = stream->unread < left ? stream->unread : left;
+        if (reach <= 0) return false;
+        const std::uint8_t *const start = stream->cursor;
+        const std::uint8_t *const end = start + reach;
+        const std::uint8_t *cursor = start;
+        while (cursor != end && *cursor != kEscape) callCharacter(proc, *cursor++);
+        const auto taken = static_cast<std::int16_t>(cursor - start);
+        stream->cursor = cursor;
+        stream->unread = static_cast<std::int16_t>(stream->unread - taken);
+        left = static_cast<std::int16_t>(left - taken);
+        return taken != 0;
+    }
 };
 
 void Replay::carryOut(std::uint16_t code) {
@@ -213,6 +230,10 @@ extern "C" QAW_API int16_t VwStreamRead(StreamBlock *stream, ProcBlock *proc) {
         }
 
         while (replay.left > 0) {
+            if (replay.sendCharacters()) {
+                paragraphUntouched = false;
+                if (replay.left <= 0) break;
+            }
             const std::uint16_t byte = readByte(stream);
             if (byte == kEndOfData) {
                 proc->bytesLeft = replay.left;

@@ -1,0 +1,245 @@
+// The module's replay against its floor: the same host file over the same bytes read in
+// blocks of 2048 with one indirect call per byte, through a routine of routine 1's form doing
+// the same trivial work.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corpora.h"
+#include "qaw/filter.h"
+
+namespace {
+
+using qaw::bench::Corpus;
+
+struct MemoryFile {
+    HostFile file;
+    const std::uint8_t *data;
+    std::uint32_t size;
+    std::uint32_t position;
+};
+
+std::int32_t memRead(HostFile *f, void *d, std::uint32_t count, std::uint32_t *delivered) {
+    auto *m = reinterpret_cast<MemoryFile *>(f);
+    std::uint32_t n = m->position < m->size ? m->size - m->position : 0;
+    if (n > count) n = count;
+    std::memcpy(d, m->data + m->position, n);
+    m->position += n;
+    *delivered = n;
+    return 0;
+}
+std::int32_t memSeek(HostFile *f, std::uint32_t, std::uint32_t offset) {
+    reinterpret_cast<MemoryFile *>(f)->position = offset;
+    return 0;
+}
+std::int32_t memTell(HostFile *f, std::uint32_t *position) {
+    *position = reinterpret_cast<MemoryFile *>(f)->position;
+    return 0;
+}
+
+struct Work {
+    std::uint64_t sum = 0;
+    bool ended = false;
+    bool stopEachParagraph = false;
+};
+
+Work *workOf(std::uint32_t u1, std::uint32_t u2) {
+    return reinterpret_cast<Work *>(static_cast<std::uintptr_t>(u1) |
+                                    (static_cast<std::uintptr_t>(u2) << 32));
+}
+
+// The trivial work of routine 1, the same in the module's replay and in the floor.
+void onCharacter(std::uint16_t c, std::uint32_t u1, std::uint32_t u2) {
+    workOf(u1, u2)->sum += c;
+}
+
+std::int32_t onBreak(std::uint32_t a, std::uint32_t, std::uint32_t u1, std::uint32_t u2) {
+    Work *w = workOf(u1, u2);
+    if (a == QAW_BREAK_END) w->ended = true;
+    return a == QAW_BREAK_PARAGRAPH && w->stopEachParagraph ? 1 : 0;
+}
+
+struct Loaded {
+    qaw::bench::BuiltCorpus corpus;
+};
+
+const qaw::bench::BuiltCorpus &corpusFor(Corpus corpus, std::size_t megabytes) {
+    static std::map<std::pair<int, std::size_t>, std::unique_ptr<qaw::bench::BuiltCorpus>> cache;
+    auto &slot = cache[{static_cast<int>(corpus), megabytes}];
+    if (!slot) {
+        slot = std::make_unique<qaw::bench::BuiltCorpus>(
+            qaw::bench::buildCorpus(corpus, megabytes << 20));
+    }
+    return *slot;
+}
+
+void replayModule(const qaw::bench::BuiltCorpus &corpus, bool stopEachParagraph, Work &work) {
+    MemoryFile file{{nullptr, &memRead, nullptr, &memSeek, &memTell},
+                    corpus.bytes.data(),
+                    static_cast<std::uint32_t>(corpus.bytes.size()),
+                    0};
+    ProcBlock *proc = VwAllocProc();
+    StreamBlock *stream = nullptr;
+    VwLocalUp(&file.file, &stream, proc);
+    const auto address = reinterpret_cast<std::uintptr_t>(&work);
+    VwSetUser(static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32), proc);
+    VwSetSoRtn(QAW_ROUTINE_CHARACTER, reinterpret_cast<VwRoutine>(&onCharacter), proc);
+    VwSetSoRtn(QAW_ROUTINE_BREAK, reinterpret_cast<VwRoutine>(&onBreak), proc);
+    work.ended = false;
+    work.stopEachParagraph = stopEachParagraph;
+    if (VwStreamOpen(stream, 0, 0, nullptr, proc) != 0) std::abort();
+    while (!work.ended) {
+        if (VwStreamRead(stream, proc) != 0) std::abort();
+        if (stopEachParagraph && !work.ended) {
+            // Keep the place and resume it, as a pager does.
+            std::uint8_t save[QAW_SAVE_DATA_SIZE];
+            std::uint32_t position = 0;
+            VwStreamTell(stream, &position);
+            VwGetData(save, proc);
+            std::memcpy(save, &position, sizeof position);
+            VwSetData(save, proc);
+            if (VwStreamSeek(stream, proc) != 0) std::abort();
+        }
+    }
+    HostFile *back = nullptr;
+    VwLocalDown(stream, &back);
+    VwFreeProc(proc);
+}
+
+// The floor: nothing can replay faster than this.
+void replayFloor(const qaw::bench::BuiltCorpus &corpus, QawRoutine1 routine, Work &work) {
+    MemoryFile file{{nullptr, &memRead, nullptr, &memSeek, &memTell},
+                    corpus.bytes.data(),
+                    static_cast<std::uint32_t>(corpus.bytes.size()),
+                    0};
+    const auto address = reinterpret_cast<std::uintptr_t>(&work);
+    const auto user1 = static_cast<std::uint32_t>(address);
+    const auto user2 = static_cast<std::uint32_t>(address >> 32);
+    file.position = corpus.textStart;
+    std::uint8_t buffer[2048];
+    for (;;) {
+        std::uint32_t n = 0;
+        file.file.read(&file.file, buffer, sizeof buffer, &n);
+        if (n == 0) break;
+        for (std::uint32_t i = 0; i < n; ++i) routine(buffer[i], user1, user2);
+    }
+}
+
+void BM_Module(benchmark::State &state, Corpus corpus) {
+    const auto &built = corpusFor(corpus, static_cast<std::size_t>(state.range(0)));
+    Work work;
+    for (auto _ : state) replayModule(built, false, work);
+    benchmark::DoNotOptimize(work.sum);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * built.textBytes));
+    state.counters["records"] = built.records;
+}
+
+void BM_Floor(benchmark::State &state, Corpus corpus) {
+    const auto &built = corpusFor(corpus, static_cast<std::size_t>(state.range(0)));
+    Work work;
+    QawRoutine1 routine = &onCharacter;
+    benchmark::DoNotOptimize(routine);
+    for (auto _ : state) replayFloor(built, routine, work);
+    benchmark::DoNotOptimize(work.sum);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * built.textBytes));
+}
+
+void BM_StopResume(benchmark::State &state, Corpus corpus) {
+    const auto &built = corpusFor(corpus, static_cast<std::size_t>(state.range(0)));
+    Work work;
+    for (auto _ : state) replayModule(built, true, work);
+    benchmark::DoNotOptimize(work.sum);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * built.textBytes));
+}
+
+std::vector<std::int64_t> sizes() {
+    std::vector<std::int64_t> out;
+    const char *env = std::getenv("QAW_BENCH_MB");
+    std::string list = env != nullptr ? env : "1,16";
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t comma = list.find(',', at);
+        out.push_back(std::stoll(list.substr(at, comma - at)));
+        at = comma == std::string::npos ? list.size() : comma + 1;
+    }
+    return out;
+}
+
+// Collects every run so that the module can be set beside its floor at the end.
+class Collector : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            std::string name = run.benchmark_name();
+            name = name.substr(0, name.find("/min_time"));
+            seconds[name] = run.GetAdjustedRealTime();
+            const auto bytes = run.counters.find("bytes_per_second");
+            if (bytes != run.counters.end()) rate[name] = bytes->second;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds, rate;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const Corpus corpora[] = {Corpus::Plain, Corpus::Dense, Corpus::ShortRecords,
+                              Corpus::LongRecords, Corpus::DeepStart};
+    for (Corpus corpus : corpora) {
+        const std::string name = qaw::bench::corpusName(corpus);
+        for (std::int64_t mb : sizes()) {
+            benchmark::RegisterBenchmark(("module/" + name).c_str(), BM_Module, corpus)
+                ->Arg(mb)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
+            benchmark::RegisterBenchmark(("floor/" + name).c_str(), BM_Floor, corpus)
+                ->Arg(mb)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
+        }
+    }
+    for (std::int64_t mb : sizes()) {
+        benchmark::RegisterBenchmark("stop-resume/plain", BM_StopResume, Corpus::Plain)
+            ->Arg(mb)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+    }
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    std::printf("\n%-16s %6s %12s %12s %8s\n", "corpus", "MB", "module MB/s", "floor MB/s",
+                "ratio");
+    for (Corpus corpus : corpora) {
+        const std::string name = qaw::bench::corpusName(corpus);
+        for (std::int64_t mb : sizes()) {
+            const std::string suffix = "/" + std::to_string(mb);
+            const std::string module = "module/" + name + suffix;
+            const std::string floor = "floor/" + name + suffix;
+            if (collector.seconds.count(module) == 0 || collector.seconds.count(floor) == 0)
+                continue;
+            std::printf("%-16s %6lld %12.1f %12.1f %8.3f\n", name.c_str(),
+                        static_cast<long long>(mb), collector.rate[module] / 1e6,
+                        collector.rate[floor] / 1e6,
+                        collector.seconds[module] / collector.seconds[floor]);
+        }
+    }
+    for (std::int64_t mb : sizes()) {
+        const std::string suffix = "/" + std::to_string(mb);
+        const std::string stop = "stop-resume/plain" + suffix;
+        const std::string straight = "module/plain" + suffix;
+        if (collector.seconds.count(stop) == 0 || collector.seconds.count(straight) == 0) continue;
+        std::printf("%-16s %6lld %12.1f %12s %8.3f  (over the uninterrupted replay)\n",
+                    "stop-resume", static_cast<long long>(mb), collector.rate[stop] / 1e6, "",
+                    collector.seconds[stop] / collector.seconds[straight]);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
