@@ -15,31 +15,37 @@ std::uint8_t fileTypeCode();
 
 namespace {
 
-std::uint8_t read8(StreamBlock *stream) {
-    return static_cast<std::uint8_t>(readByte(stream));
-}
+// Little-endian fields, remembering whether any byte of them could not be read.
+struct FieldReader {
+    StreamBlock *stream;
+    bool ended = false;
 
-std::uint16_t read16(StreamBlock *stream) {
-    const std::uint16_t low = read8(stream);
-    return static_cast<std::uint16_t>(low | (read8(stream) << 8));
-}
-
-std::uint32_t read32(StreamBlock *stream) {
-    const std::uint32_t low = read16(stream);
-    return low | (static_cast<std::uint32_t>(read16(stream)) << 16);
-}
+    std::uint8_t u8() {
+        const std::uint16_t byte = readByte(stream);
+        if (byte == kEndOfData) ended = true;
+        return static_cast<std::uint8_t>(byte);
+    }
+    std::uint16_t u16() {
+        const std::uint16_t low = u8();
+        return static_cast<std::uint16_t>(low | (u8() << 8));
+    }
+    std::uint32_t u32() {
+        const std::uint32_t low = u16();
+        return low | (static_cast<std::uint32_t>(u16()) << 16);
+    }
+};
 
 void skipBytes(StreamBlock *stream, int count) {
     for (int i = 0; i < count; ++i) skipByte(stream);
 }
 
-void readEntry(StreamBlock *stream, CachedRecord *slot) {
-    skipBytes(stream, layout::kEntrySkip);
-    slot->leftIndent = static_cast<std::int8_t>(read8(stream));
-    slot->rightIndent = static_cast<std::int8_t>(read8(stream));
-    slot->textLength = read16(stream);
-    slot->textPosition = read32(stream) + layout::kTextBase;
-    slot->flags = read8(stream);
+void readEntry(FieldReader &in, CachedRecord *slot) {
+    skipBytes(in.stream, layout::kEntrySkip);
+    slot->leftIndent = static_cast<std::int8_t>(in.u8());
+    slot->rightIndent = static_cast<std::int8_t>(in.u8());
+    slot->textLength = in.u16();
+    slot->textPosition = in.u32() + layout::kTextBase;
+    slot->flags = in.u8();
 }
 
 std::int16_t scaled(std::int16_t raw, std::int16_t scale) {
@@ -70,9 +76,10 @@ std::int16_t gotoRecord(std::int16_t n, ProcBlock *proc) {
         for (int j = 0; j < kCacheSlots && proc->cacheFirst + j <= count; ++j) {
             proc->recordCache[j] = CachedRecord{};
         }
+        FieldReader in{stream};
         int read = 0;
         while (read < kCacheSlots && proc->cacheFirst + read < count) {
-            readEntry(stream, &proc->recordCache[read]);
+            readEntry(in, &proc->recordCache[read]);
             ++read;
         }
         proc->cacheCount = static_cast<std::int16_t>(read);
@@ -108,42 +115,46 @@ extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1
     proc->sentRightIndent = 0;
     proc->stream = stream;
 
+    FieldReader in{stream};
     skipBytes(stream, layout::kSignatureFirstOffset);
-    const std::uint8_t first = read8(stream);
-    const std::uint8_t second = read8(stream);
+    const std::uint8_t first = in.u8();
+    const std::uint8_t second = in.u8();
     if (first != layout::kSignatureFirst || second != layout::kSignatureSecond) return -1;
 
     skipBytes(stream, layout::kHeaderSkipAfterSignature);
-    const std::uint32_t offsetA = read32(stream);
-    const std::uint32_t layoutBase = offsetA + read32(stream);
+    const std::uint32_t offsetA = in.u32();
+    const std::uint32_t layoutBase = offsetA + in.u32();
 
     streamSeek(stream, layoutBase + layout::kPageWidth, kOriginStart);
-    const auto rawWidth = static_cast<std::int16_t>(read16(stream));
-    const auto rawLeft = static_cast<std::int16_t>(read16(stream));
-    const auto rawRight = static_cast<std::int16_t>(read16(stream));
+    const auto rawWidth = static_cast<std::int16_t>(in.u16());
+    const auto rawLeft = static_cast<std::int16_t>(in.u16());
+    const auto rawRight = static_cast<std::int16_t>(in.u16());
     streamSeek(stream, layout::kScaleSkip, kOriginCurrent);
-    const auto scale = static_cast<std::int16_t>(read16(stream));
+    const auto scale = static_cast<std::int16_t>(in.u16());
     proc->pageWidth = scaled(rawWidth, scale);
     proc->leftMargin = scaled(rawLeft, scale);
     proc->rightMargin = scaled(rawRight, scale);
     proc->rightLimit = static_cast<std::int16_t>(proc->pageWidth - proc->rightMargin);
 
     streamSeek(stream, layoutBase + layout::kIndexInfo, kOriginStart);
-    read16(stream);  // layout word, unused
-    proc->startRecord = static_cast<std::int16_t>(read16(stream));
-    proc->recordCount = read32(stream);
+    in.u16();  // layout word, unused
+    proc->startRecord = static_cast<std::int16_t>(in.u16());
+    proc->recordCount = in.u32();
 
     streamSeek(stream, layout::kIndexStart, kOriginStart);
     const std::int16_t count = recordCount16(proc);
     int read = 0;
     while (read < kCacheSlots && read < count) {
-        readEntry(stream, &proc->recordCache[read]);
+        readEntry(in, &proc->recordCache[read]);
         ++read;
     }
     proc->cacheFirst = 0;
     proc->cacheCount = static_cast<std::int16_t>(read);
     proc->recordIndex = proc->startRecord;
 
+    // A header, layout or first window cut short cannot be trusted: refuse the document
+    // rather than read it on made-up values.
+    if (in.ended) return -1;
     // A negative start record would leave the reader on a record it cannot use: refuse it.
     if (proc->startRecord < 0) return -1;
     if (gotoRecord(proc->startRecord, proc) != 0) return -1;

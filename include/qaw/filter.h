@@ -73,6 +73,9 @@ extern "C" {
 
 /* ---- Types -------------------------------------------------------------------------- */
 
+/* The header is C as much as C++: its typedefs stay typedefs. */
+/* NOLINTBEGIN(modernize-use-using) */
+
 /* Any routine pointer, as stored in the entry table and in the routine slots. Cast to the
  * form of its number (QawRoutine1 and so on) before calling. */
 typedef void (*VwRoutine)(void);
@@ -109,6 +112,8 @@ typedef int32_t (*QawRoutine5)(uint32_t a, uint32_t b, uint32_t user1, uint32_t 
 typedef void (*QawRoutine18)(uint32_t a, uint32_t b, uint32_t c, uint32_t user1, uint32_t user2);
 typedef void (*QawRoutine99)(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t user1,
                              uint32_t user2); /* also 33 */
+
+/* NOLINTEND(modernize-use-using) */
 
 /* ---- Sizes and numbers ---------------------------------------------------------------- */
 

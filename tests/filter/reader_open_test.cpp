@@ -267,3 +267,28 @@ TEST(Window, NegativeRecordMeansRecordZeroAndAHitDoesNotMoveTheStream) {
 
 }  // namespace
 }  // namespace qaw::test
+
+namespace qaw::test {
+namespace {
+
+// Every truncation of a document is refused by the open or fails the read.
+TEST(Open, EveryTruncationFailsTheOpenOrTheRead) {
+    writer::Document doc;
+    for (int i = 0; i < 3; ++i) {
+        writer::Record record;
+        record.text.chars("line " + std::to_string(i)).paragraphEnd();
+        doc.records.push_back(record);
+    }
+    const auto bytes = writer::build(doc);
+    for (std::size_t size = 0; size < bytes.size(); ++size) {
+        Session s(writer::truncate(bytes, size));
+        if (s.open() != 0) continue;
+        EXPECT_EQ(s.read(), -1) << "cut at " << size;
+    }
+    Session whole(bytes);
+    ASSERT_EQ(whole.open(), 0);
+    EXPECT_EQ(whole.read(), 0);
+}
+
+}  // namespace
+}  // namespace qaw::test
