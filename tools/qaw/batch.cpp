@@ -13,10 +13,12 @@ Plan planBatch(const std::vector<std::filesystem::path> &inputs,
                const std::optional<std::filesystem::path> &report) {
     Plan plan;
     for (const std::filesystem::path &input : inputs) {
-        std::filesystem::path target = *output;
+        std::filesystem::path target;
         if (outdir) {
             target = *outdir / input.stem();
             target += render::extension(format);
+        } else if (output) {
+            target = *output;
         }
         plan.jobs.push_back({input, target});
     }

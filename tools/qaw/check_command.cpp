@@ -12,8 +12,7 @@
 namespace qaw::tool {
 namespace {
 
-// The signature the format's registry entry (PRONOM fmt/1045) is recognised by.
-constexpr std::string_view kPronomSignature{"TBWP\0", 5};
+// The format's registry entry, recognised by kDocumentSignature.
 constexpr std::string_view kPronomId = "fmt/1045";
 
 enum class Verdict : std::uint8_t { Document, NotADocument, Unreadable };
@@ -32,7 +31,7 @@ Finding examine(const host::Module &module, const std::filesystem::path &path) {
         finding.reason = input.error;
         return finding;
     }
-    finding.pronom = leadingBytes(input.fd.get(), kPronomSignature.size()) == kPronomSignature;
+    finding.pronom = leadingBytes(input.fd.get(), kDocumentSignature.size()) == kDocumentSignature;
     host::FdFile file(input.fd.get());
     auto document = host::Document::open(module, file.hostFile());
     if (document) {

@@ -37,6 +37,12 @@ Outcome convertOne(const Conversion &conversion, const Job &job) {
         } catch (const render::OutputError &error) {
             return {false, "cannot write " + job.output.string() + ": " + error.what()};
         }
+        if (result.status == render::ConvertStatus::NotADocument &&
+            leadingBytes(input.fd.get(), kDocumentSignature.size()) == kDocumentSignature) {
+            return {false, result.reason +
+                               " (it begins with the format's signature but the "
+                               "module refuses it: damaged or truncated?)"};
+        }
         if (!result.ok()) return {false, result.reason};
         output.commit();
     } catch (const std::exception &error) {

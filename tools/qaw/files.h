@@ -7,11 +7,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "qaw/render/output.h"
 
 namespace qaw::tool {
+
+// The bytes a "Q&A Write" document begins with. Only the module decides what is a
+// document; these say what a refused file was meant to be.
+inline constexpr std::string_view kDocumentSignature{"TBWP\0", 5};
 
 // A file descriptor closed with the object.
 class UniqueFd {

@@ -1,0 +1,114 @@
+// Bad input gets a clear error, a non-zero status, and loses nothing: no partial output,
+// and an earlier output stays whole.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "qaw/writer/document.h"
+#include "qaw/writer/markup.h"
+#include "qaw_command.h"
+
+namespace {
+
+using qaw::test::CommandResult;
+using qaw::test::runQaw;
+using qaw::test::TempDir;
+using qaw::test::writeFile;
+
+const char *const kMarkup = "A first paragraph.\n\nA second one.\n\nAnd a third.\n";
+
+// Record 1 claims more text than the file holds: the open succeeds, a read fails.
+std::vector<std::uint8_t> damagedDocument(std::size_t paragraphs) {
+    std::string markup;
+    for (std::size_t n = 0; n < paragraphs; ++n) {
+        markup += "Paragraph " + std::to_string(n) + " of a document that breaks.\n\n";
+    }
+    const qaw::writer::Document doc = qaw::writer::parseMarkup(markup);
+    qaw::writer::Damage damage;
+    damage.textLength[doc.records.size() - 1] = 30000;
+    return qaw::writer::build(doc, damage);
+}
+
+std::vector<std::uint8_t> truncatedDocument() {
+    qaw::writer::Damage damage;
+    damage.truncateAt = 60;  // the header and part of the index
+    return qaw::writer::build(qaw::writer::parseMarkup(kMarkup), damage);
+}
+
+TEST(BadInput, EachIsNamedWithItsReasonAndWritesNothing) {
+    const TempDir dir;
+    writeFile(dir / "notes.qaw", "Shopping: bread, milk, tea.\n");
+    writeFile(dir / "empty.qaw", "");
+    writeFile(dir / "truncated.qaw", truncatedDocument());
+    writeFile(dir / "damaged.qaw", damagedDocument(3));
+    std::filesystem::create_directory(dir / "folder.qaw");
+    const struct {
+        const char *name;
+        const char *reason;
+    } cases[] = {
+        {"missing.qaw", "No such file or directory"},
+        {"folder.qaw", "is a directory"},
+        {"notes.qaw", "not a Q&A Write document"},
+        {"empty.qaw", "not a Q&A Write document"},
+        {"truncated.qaw", "not a Q&A Write document (it begins with the format's signature"},
+        {"damaged.qaw", "damaged document: the read failed"},
+    };
+    for (const auto &c : cases) {
+        for (const char *format : {"text", "odt"}) {
+            const std::filesystem::path output = dir / "out" / c.name;
+            std::filesystem::create_directories(dir / "out");
+            const CommandResult result =
+                runQaw({"convert", dir / c.name, "--to", format, "-o", output});
+            EXPECT_EQ(result.status, 1) << c.name;
+            EXPECT_EQ(result.err.rfind("qaw: " + (dir / c.name).string() + ": " + c.reason, 0), 0U)
+                << c.name << ": " << result.err;
+            EXPECT_FALSE(std::filesystem::exists(output)) << c.name;
+            EXPECT_TRUE(std::filesystem::is_empty(dir / "out")) << c.name << " left a file";
+        }
+    }
+}
+
+TEST(BadInput, AnUnreadableFileIsNamed) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its mode";
+    const TempDir dir;
+    writeFile(dir / "locked.qaw", qaw::test::documentFromMarkup(kMarkup));
+    ASSERT_EQ(::chmod((dir / "locked.qaw").c_str(), 0), 0);
+    const CommandResult result = runQaw({"convert", dir / "locked.qaw", "-o", dir / "x.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "qaw: " + (dir / "locked.qaw").string() + ": Permission denied\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.txt"));
+}
+
+// The document is long enough that its text reaches the temporary file before the read
+// fails; the earlier output must still be there, whole, and nothing else.
+TEST(BadInput, AFailedConversionLeavesTheEarlierOutputWhole) {
+    const TempDir dir;
+    writeFile(dir / "report.qaw", qaw::test::documentFromMarkup(kMarkup));
+    const CommandResult first = runQaw({"convert", dir / "report.qaw", "-o", dir / "report.txt"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string earlier = qaw::test::readFile(dir / "report.txt");
+    ASSERT_EQ(earlier, "A first paragraph.\nA second one.\nAnd a third.\n");
+
+    writeFile(dir / "report.qaw", damagedDocument(1500));
+    for (const char *format : {"text", "events", "html", "odt"}) {
+        const CommandResult again =
+            runQaw({"convert", dir / "report.qaw", "--to", format, "-o", dir / "report.txt"});
+        EXPECT_EQ(again.status, 1) << format;
+        EXPECT_NE(again.err.find("damaged document"), std::string::npos) << again.err;
+        EXPECT_EQ(qaw::test::readFile(dir / "report.txt"), earlier) << format;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"report.qaw", "report.txt"}));
+    }
+}
+
+TEST(BadInput, AnOutputThatCannotBeWrittenIsNamed) {
+    const TempDir dir;
+    writeFile(dir / "a.qaw", qaw::test::documentFromMarkup(kMarkup));
+    const std::filesystem::path target = dir / "no" / "such" / "dir" / "a.txt";
+    const CommandResult result = runQaw({"convert", dir / "a.qaw", "-o", target});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot write " + target.string() + ": No such file or directory"),
+              std::string::npos)
+        << result.err;
+}
+
+}  // namespace
