@@ -14,8 +14,8 @@ namespace {
 constexpr std::size_t kControlBytes = 8;
 
 struct Control {
-    std::uint8_t stopEvery;   // stop at paragraph ends whose number is a multiple (0: never)
-    std::uint8_t failRead;    // the read of this number fails (0: none)
+    std::uint8_t stopEvery;  // stop at paragraph ends whose number is a multiple (0: never)
+    std::uint8_t failRead;   // the read of this number fails (0: none)
     std::uint8_t failSeek;
     std::uint8_t failTell;
     std::uint8_t maxRead;     // bytes per read at most (0: as asked)
@@ -33,7 +33,9 @@ struct FuzzFile {
     int reads, seeks, tells;
 };
 
-FuzzFile *fileOf(HostFile *file) { return reinterpret_cast<FuzzFile *>(file); }
+FuzzFile *fileOf(HostFile *file) {
+    return reinterpret_cast<FuzzFile *>(file);
+}
 
 std::int32_t fileRead(HostFile *file, void *destination, std::uint32_t count,
                       std::uint32_t *delivered) {
@@ -80,7 +82,9 @@ Host *hostOf(std::uint32_t user1, std::uint32_t user2) {
 void onCharacter(std::uint16_t c, std::uint32_t u1, std::uint32_t u2) {
     hostOf(u1, u2)->checksum = hostOf(u1, u2)->checksum * 31 + c;
 }
-void onOne(std::uint32_t a, std::uint32_t u1, std::uint32_t u2) { hostOf(u1, u2)->checksum += a; }
+void onOne(std::uint32_t a, std::uint32_t u1, std::uint32_t u2) {
+    hostOf(u1, u2)->checksum += a;
+}
 std::int32_t onBreak(std::uint32_t a, std::uint32_t b, std::uint32_t u1, std::uint32_t u2) {
     Host *h = hostOf(u1, u2);
     h->checksum += a + b;

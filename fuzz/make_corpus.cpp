@@ -19,17 +19,43 @@ Document everyCode() {
     Document doc;
     Record record;
     record.text.chars("Plain ")
-        .on(Attribute::Bold).chars("bold").off(Attribute::Bold)
-        .on(Attribute::Italic).chars("italic").off(Attribute::Italic)
-        .on(Attribute::Underline).on(Attribute::Strike).chars("us")
-        .off(Attribute::Underline).off(Attribute::Strike)
-        .on(Attribute::Superscript).chars("2").off(Attribute::Superscript)
-        .on(Attribute::Subscript).chars("i").off(Attribute::Subscript)
-        .tab().font(3).spacing(2).chars("x").paragraphEnd()
-        .center().chars("   centred").paragraphEnd()
-        .alignRight().chars("right").paragraphEnd()
-        .indent(4, 8).chars("        indented").rightIndent(6).paragraphEnd()
-        .pageBreak().code(0x23, 'a', 'b').code(0x50).chars("end").paragraphEnd();
+        .on(Attribute::Bold)
+        .chars("bold")
+        .off(Attribute::Bold)
+        .on(Attribute::Italic)
+        .chars("italic")
+        .off(Attribute::Italic)
+        .on(Attribute::Underline)
+        .on(Attribute::Strike)
+        .chars("us")
+        .off(Attribute::Underline)
+        .off(Attribute::Strike)
+        .on(Attribute::Superscript)
+        .chars("2")
+        .off(Attribute::Superscript)
+        .on(Attribute::Subscript)
+        .chars("i")
+        .off(Attribute::Subscript)
+        .tab()
+        .font(3)
+        .spacing(2)
+        .chars("x")
+        .paragraphEnd()
+        .center()
+        .chars("   centred")
+        .paragraphEnd()
+        .alignRight()
+        .chars("right")
+        .paragraphEnd()
+        .indent(4, 8)
+        .chars("        indented")
+        .rightIndent(6)
+        .paragraphEnd()
+        .pageBreak()
+        .code(0x23, 'a', 'b')
+        .code(0x50)
+        .chars("end")
+        .paragraphEnd();
     doc.records.push_back(record);
     return doc;
 }
@@ -74,8 +100,8 @@ int main(int argc, char **argv) {
         {"windows-200-start-75", qaw::writer::build(numbered(200, 75))},
     };
     const auto base = qaw::writer::build(numbered(60, 0));
-    for (std::size_t cut : {std::size_t{3}, std::size_t{30}, std::size_t{200}, base.size() / 2,
-                            base.size() - 5}) {
+    for (std::size_t cut :
+         {std::size_t{3}, std::size_t{30}, std::size_t{200}, base.size() / 2, base.size() - 5}) {
         documents.push_back({"truncated-" + std::to_string(cut), qaw::writer::truncate(base, cut)});
     }
     {
@@ -90,9 +116,11 @@ int main(int argc, char **argv) {
     }
 
     // Control bytes: stop every, fail read, fail seek, fail tell, max read, resume mode, move.
-    const std::vector<std::vector<std::uint8_t>> controls = {
-        {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 1, 0, 0},
-        {1, 0, 0, 0, 7, 3, 5, 0}, {3, 4, 2, 1, 0, 2, 0, 0}};
+    const std::vector<std::vector<std::uint8_t>> controls = {{0, 0, 0, 0, 0, 0, 0, 0},
+                                                             {1, 0, 0, 0, 0, 0, 0, 0},
+                                                             {2, 0, 0, 0, 0, 1, 0, 0},
+                                                             {1, 0, 0, 0, 7, 3, 5, 0},
+                                                             {3, 4, 2, 1, 0, 2, 0, 0}};
     int n = 0;
     for (const auto &[name, bytes] : documents) {
         for (std::size_t c = 0; c < controls.size(); ++c) {

@@ -49,26 +49,42 @@ std::uint8_t fileTypeCode() {
 
 }  // namespace qaw
 
+namespace {
+
+// Selectors answered with a fixed number, little-endian, of 16 or 32 bits.
+struct NumericAnswer {
+    std::uint16_t selector;
+    std::uint8_t width;
+    std::uint32_t value;
+};
+
+constexpr NumericAnswer kNumericAnswers[] = {
+    {QAW_INFO_SAVE_DATA_SIZE, 2, QAW_SAVE_DATA_SIZE},
+    {QAW_INFO_PRIVATE_SIZE, 2, 660},
+    {QAW_INFO_CONSTANT_3, 2, 0},
+    {QAW_INFO_CONSTANT_4, 2, 400},
+    {QAW_INFO_CONSTANT_5, 2, 440},
+    {QAW_INFO_FILE_TYPE_COUNT, 2, kFileTypeCount},
+    {QAW_INFO_CONSTANT_10, 2, 0},
+    {QAW_INFO_CONSTANT_11, 2, 0},
+    {QAW_INFO_CONSTANT_12, 4, 0x12345678u},
+    {QAW_INFO_CONSTANT_13, 4, 0},
+};
+
+}  // namespace
+
 extern "C" QAW_API uint32_t VwGetInfo(void *destination, uint32_t selector) {
-    switch (static_cast<std::uint16_t>(selector & 0xFFFFu)) {
-        case QAW_INFO_SAVE_DATA_SIZE:
-            put16(destination, QAW_SAVE_DATA_SIZE);
-            return 1;
-        case QAW_INFO_PRIVATE_SIZE:
-            put16(destination, 660);
-            return 1;
-        case QAW_INFO_CONSTANT_3:
-            put16(destination, 0);
-            return 1;
-        case QAW_INFO_CONSTANT_4:
-            put16(destination, 400);
-            return 1;
-        case QAW_INFO_CONSTANT_5:
-            put16(destination, 440);
-            return 1;
-        case QAW_INFO_FILE_TYPE_COUNT:
-            put16(destination, kFileTypeCount);
-            return 1;
+    const auto which = static_cast<std::uint16_t>(selector & 0xFFFFu);
+    for (const NumericAnswer &answer : kNumericAnswers) {
+        if (answer.selector != which) continue;
+        if (answer.width == 2) {
+            put16(destination, static_cast<std::uint16_t>(answer.value));
+        } else {
+            put32(destination, answer.value);
+        }
+        return 1;
+    }
+    switch (which) {
         case QAW_INFO_FILE_TYPE_IDS: {
             auto *out = static_cast<unsigned char *>(destination);
             for (const FileTypeEntry &entry : kModule.fileTypes) {
@@ -82,18 +98,6 @@ extern "C" QAW_API uint32_t VwGetInfo(void *destination, uint32_t selector) {
             return 1;
         case QAW_INFO_BUILD_TIME:
             std::memcpy(destination, kModule.buildTime, sizeof kModule.buildTime);
-            return 1;
-        case QAW_INFO_CONSTANT_10:
-            put16(destination, 0);
-            return 1;
-        case QAW_INFO_CONSTANT_11:
-            put16(destination, 0);
-            return 1;
-        case QAW_INFO_CONSTANT_12:
-            put32(destination, 0x12345678u);
-            return 1;
-        case QAW_INFO_CONSTANT_13:
-            put32(destination, 0);
             return 1;
         default:
             return 0;
