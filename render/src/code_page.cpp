@@ -18,7 +18,10 @@ class Iconv {
     ~Iconv() {
         if (valid()) iconv_close(handle_);
     }
-    bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+    // iconv_open reports failure as (iconv_t)-1.
+    bool valid() const {
+        return handle_ != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+    }
     iconv_t get() const { return handle_; }
 
   private:

@@ -12,6 +12,20 @@ double inches(std::int32_t twips) {
     return twips / kTwipsPerInch;
 }
 
+// Tab stops every eight columns, as on the screen the documents were typed at.
+librevenge::RVNGPropertyListVector tabStops() {
+    constexpr int kStops = 12;
+    constexpr double kEveryInches = 8 * 144 / kTwipsPerInch;
+    librevenge::RVNGPropertyListVector stops;
+    for (int n = 1; n <= kStops; ++n) {
+        librevenge::RVNGPropertyList stop;
+        stop.insert("style:position", n * kEveryInches, librevenge::RVNG_INCH);
+        stop.insert("style:type", "left");
+        stops.append(stop);
+    }
+    return stops;
+}
+
 const char *alignmentName(host::Alignment alignment) {
     switch (alignment) {
         case host::Alignment::Right:
@@ -85,6 +99,7 @@ void RevengeDriver::openParagraph(const host::ParagraphProperties &properties) {
     paragraph.insert("fo:text-align", alignmentName(properties.alignment));
     paragraph.insert("fo:line-height", properties.spacing / kSingleSpacingTwips,
                      librevenge::RVNG_PERCENT);
+    paragraph.insert("style:tab-stops", tabStops());
     if (breakPending_) paragraph.insert("fo:break-before", "page");
     breakPending_ = false;
     target_.openParagraph(paragraph);
@@ -115,6 +130,7 @@ void RevengeDriver::paragraph(const host::Paragraph &paragraph) {
     // An empty paragraph is a blank line; the empty rest after a page break is not.
     if (!open && !broken) {
         openParagraph(paragraph.properties);
+        if (breakEmptyParagraphs_) target_.insertLineBreak();
         open = true;
     }
     if (open) target_.closeParagraph();

@@ -41,7 +41,17 @@ struct Element {
     std::string name;
     std::string css;  // the rules of its class
     std::string text;
+    bool lineBreak = false;  // holds a <br>
 };
+
+bool holdsLineBreak(const xmlNode *node) {
+    for (const xmlNode *child = node->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && xmlStrEqual(child->name, BAD_CAST "br")) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The page as a list of its p and span elements, in order.
 struct Page {
@@ -76,7 +86,7 @@ void collect(const xmlNode *node, const std::map<std::string, std::string> &clas
             // The generator ends each paragraph's line inside the element.
             std::string text = textOf(node);
             while (!text.empty() && text.back() == '\n') text.pop_back();
-            page.paragraphs.push_back({name, css(), text});
+            page.paragraphs.push_back({name, css(), text, holdsLineBreak(node)});
         }
         if (name == "span") page.spans.push_back({name, css(), textOf(node)});
         collect(node->children, classes, page, style);
@@ -84,6 +94,7 @@ void collect(const xmlNode *node, const std::map<std::string, std::string> &clas
 }
 
 Page parsePage(const std::string &html) {
+    if (html.empty()) return {};
     const std::unique_ptr<xmlDoc, DocFree> doc(
         htmlReadMemory(html.data(), static_cast<int>(html.size()), "report.html", "UTF-8",
                        HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
@@ -129,6 +140,31 @@ TEST(HtmlFormat, TheReportKeepsItsParagraphsAndFormatting) {
         if (p.text.starts_with("This paragraph has double")) doubled = &p;
     }
     EXPECT_TRUE(has(doubled, "line-height:200"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HtmlFormat, TheLetterKeepsItsBlankLinesAndTheSpacingOfItsWords) {
+    const auto result =
+        qaw::test::runQaw({"convert", qaw::test::samplePath("letter"), "--to", "html", "-o", "-"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Page page = parsePage(result.out);
+    ASSERT_EQ(page.paragraphs.size(), 21U);  // the lines of its text
+    std::size_t blank = 0;
+    for (const Element &p : page.paragraphs) {
+        // An empty paragraph holds a line break, or it would take no room on the page.
+        if (p.text.empty()) {
+            EXPECT_TRUE(p.lineBreak);
+            ++blank;
+        }
+    }
+    EXPECT_EQ(blank, 7U);
+    EXPECT_TRUE(has(page.paragraph("Lowe Office Supplies"), "text-align:right"));
+    // Nothing stands between two spans that the browser could show as a space.
+    EXPECT_NE(result.out.find(">twelve filing cabinets</span><span"), std::string::npos);
+    EXPECT_NE(result.out.find("white-space: pre-wrap"), std::string::npos);
 }
 
 }  // namespace

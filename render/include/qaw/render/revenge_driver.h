@@ -27,8 +27,11 @@ std::string_view fontName(std::uint32_t number);
 
 class RevengeDriver : public host::ParagraphSink {
   public:
-    RevengeDriver(librevenge::RVNGTextInterface &target, const CodePage &codePage)
-        : target_(target), codePage_(codePage) {}
+    // breakEmptyParagraphs: put a line break into each empty paragraph, for targets (HTML)
+    // where an empty paragraph would take no room at all.
+    RevengeDriver(librevenge::RVNGTextInterface &target, const CodePage &codePage,
+                  bool breakEmptyParagraphs = false)
+        : target_(target), codePage_(codePage), breakEmptyParagraphs_(breakEmptyParagraphs) {}
 
     // Opens the document and its page; call once before the first paragraph.
     void begin();
@@ -42,6 +45,7 @@ class RevengeDriver : public host::ParagraphSink {
 
     librevenge::RVNGTextInterface &target_;
     const CodePage &codePage_;
+    bool breakEmptyParagraphs_;
     bool begun_ = false;
     bool finished_ = false;
     bool breakPending_ = false;  // a page break waits for the next paragraph
