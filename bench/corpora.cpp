@@ -23,25 +23,19 @@ writer::Text recordText(std::size_t bytes, bool dense, std::size_t seed) {
     std::size_t sinceParagraph = 0;
     while (text.size() + 24 < bytes) {
         if (dense) {
-            switch (word % 6) {
-                case 0:
-                    text.on(Attribute::Bold);
-                    break;
-                case 1:
-                    text.off(Attribute::Bold);
-                    break;
-                case 2:
-                    text.font(1 + static_cast<int>(word % 8));
-                    break;
-                case 3:
-                    text.spacing(1 + static_cast<int>(word % 3));
-                    break;
-                case 4:
-                    text.on(Attribute::Italic);
-                    break;
-                default:
-                    text.off(Attribute::Italic);
-                    break;
+            // Bold and italic on and off, a font and a spacing change: a code before every word.
+            const std::size_t pick = word % 6;
+            const Attribute attribute = pick < 2 ? Attribute::Bold : Attribute::Italic;
+            if (pick < 4) {
+                if (pick % 2 == 0) {
+                    text.on(attribute);
+                } else {
+                    text.off(attribute);
+                }
+            } else if (pick == 4) {
+                text.font(1 + static_cast<int>(word % 8));
+            } else {
+                text.spacing(1 + static_cast<int>(word % 3));
             }
         }
         text.chars(kWords[word % std::size(kWords)]);

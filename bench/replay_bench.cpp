@@ -11,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include <qaw/writer/document.h>
+
 #include "corpora.h"
 #include "qaw/filter.h"
+#include "reader/reader.h"
 
 namespace {
 
 using qaw::bench::Corpus;
+namespace writer = qaw::writer;
 
 struct MemoryFile {
     HostFile file;
@@ -50,6 +54,8 @@ struct Work {
 };
 
 Work *workOf(std::uint32_t u1, std::uint32_t u2) {
+    // The user words carry the host's pointer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return reinterpret_cast<Work *>(static_cast<std::uintptr_t>(u1) |
                                     (static_cast<std::uintptr_t>(u2) << 32));
 }
@@ -158,6 +164,40 @@ void BM_StopResume(benchmark::State &state, Corpus corpus) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * built.textBytes));
 }
 
+// One window change as sequential reading meets it: a seek to the index, 50 entries (550
+// bytes) read through the stream, and a seek to the window's first text, each seek landing
+// outside the buffer.
+void BM_WindowChange(benchmark::State &state) {
+    static const std::vector<std::uint8_t> bytes = [] {
+        writer::Document doc;
+        for (int r = 0; r < 400; ++r) {
+            writer::Record record;
+            record.text.chars(std::string(60, 'w')).paragraphEnd();
+            doc.records.push_back(record);
+        }
+        return writer::build(doc);
+    }();
+    MemoryFile file{{nullptr, &memRead, nullptr, &memSeek, &memTell},
+                    bytes.data(),
+                    static_cast<std::uint32_t>(bytes.size()),
+                    0};
+    Work work;
+    ProcBlock *proc = VwAllocProc();
+    StreamBlock *stream = nullptr;
+    VwLocalUp(&file.file, &stream, proc);
+    const auto address = reinterpret_cast<std::uintptr_t>(&work);
+    VwSetUser(static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32), proc);
+    if (VwStreamOpen(stream, 0, 0, nullptr, proc) != 0) std::abort();
+    std::int16_t next = 50;
+    for (auto _ : state) {
+        qaw::gotoRecord(next, proc);
+        next = static_cast<std::int16_t>(next == 50 ? 300 : 50);
+    }
+    HostFile *back = nullptr;
+    VwLocalDown(stream, &back);
+    VwFreeProc(proc);
+}
+
 std::vector<std::int64_t> sizes() {
     std::vector<std::int64_t> out;
     const char *env = std::getenv("QAW_BENCH_MB");
@@ -211,6 +251,7 @@ int main(int argc, char **argv) {
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.5);
     }
+    benchmark::RegisterBenchmark("window-change", BM_WindowChange)->Unit(benchmark::kNanosecond);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -239,6 +280,15 @@ int main(int argc, char **argv) {
         std::printf("%-16s %6lld %12.1f %12s %8.3f  (over the uninterrupted replay)\n",
                     "stop-resume", static_cast<long long>(mb), collector.rate[stop] / 1e6, "",
                     collector.seconds[stop] / collector.seconds[straight]);
+    }
+    if (collector.seconds.count("window-change") != 0 && !sizes().empty()) {
+        const std::string floor = "floor/plain/" + std::to_string(sizes().front());
+        if (collector.rate.count(floor) != 0) {
+            const double floor550 = 550.0 / collector.rate[floor] * 1e9;
+            std::printf("%-16s %6s %12.0f ns %9.0f ns %8.3f  (floor reading 550 bytes)\n",
+                        "window change", "", collector.seconds["window-change"], floor550,
+                        collector.seconds["window-change"] / floor550);
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -15,7 +15,7 @@ namespace {
 
 // Discards the bytes, keeping only their count.
 class CountingOutput : public qaw::render::Output {
-public:
+  public:
     void write(std::string_view bytes) override { count += bytes.size(); }
     std::size_t count = 0;
 };
@@ -34,12 +34,12 @@ const qaw::host::Module &module() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static const qaw::render::CodePage codePage;
     const std::span<const std::uint8_t> bytes(data, size);
-    for (qaw::render::Format format :
-         {qaw::render::Format::Text, qaw::render::Format::Events, qaw::render::Format::Html,
-          qaw::render::Format::Odt}) {
+    for (qaw::render::Format format : {qaw::render::Format::Text, qaw::render::Format::Events,
+                                       qaw::render::Format::Html, qaw::render::Format::Odt}) {
         qaw::host::MemoryFile file(bytes);
         CountingOutput output;
-        const auto result = qaw::render::convert(module(), file.hostFile(), format, codePage, output);
+        const auto result =
+            qaw::render::convert(module(), file.hostFile(), format, codePage, output);
         if (result.ok() != result.reason.empty()) std::abort();  // a reason exactly for failures
     }
     return 0;

@@ -75,6 +75,8 @@ struct Host {
 };
 
 Host *hostOf(std::uint32_t user1, std::uint32_t user2) {
+    // The user words carry the host's pointer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return reinterpret_cast<Host *>(static_cast<std::uintptr_t>(user1) |
                                     (static_cast<std::uintptr_t>(user2) << 32));
 }

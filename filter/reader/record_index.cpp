@@ -48,6 +48,41 @@ void readEntry(FieldReader &in, CachedRecord *slot) {
     slot->flags = in.u8();
 }
 
+// One entry from bytes already in the buffer: unsigned temporaries, little-endian.
+void parseEntry(const std::uint8_t *p, CachedRecord *slot) {
+    slot->leftIndent = static_cast<std::int8_t>(p[2]);
+    slot->rightIndent = static_cast<std::int8_t>(p[3]);
+    slot->textLength = static_cast<std::uint16_t>(p[4] | (p[5] << 8));
+    const std::uint32_t offset =
+        p[6] | (p[7] << 8) | (p[8] << 16) | (static_cast<std::uint32_t>(p[9]) << 24);
+    slot->textPosition = offset + layout::kTextBase;
+    slot->flags = p[10];
+}
+
+// Reads `count` entries: straight from the buffer while whole entries lie in it, byte by byte
+// where one straddles a refill.
+int readEntries(FieldReader &in, CachedRecord *slots, int count) {
+    StreamBlock *stream = in.stream;
+    int done = 0;
+    while (done < count) {
+        const int whole = stream->unread / static_cast<int>(layout::kIndexEntrySize);
+        const int take = whole < count - done ? whole : count - done;
+        if (take <= 0) {
+            readEntry(in, &slots[done++]);
+            continue;
+        }
+        const std::uint8_t *p = stream->cursor;
+        for (int i = 0; i < take; ++i, p += layout::kIndexEntrySize) {
+            parseEntry(p, &slots[done + i]);
+        }
+        stream->cursor = p;
+        stream->unread = static_cast<std::int16_t>(
+            stream->unread - take * static_cast<int>(layout::kIndexEntrySize));
+        done += take;
+    }
+    return done;
+}
+
 std::int16_t scaled(std::int16_t raw, std::int16_t scale) {
     return static_cast<std::int16_t>((static_cast<std::int32_t>(raw) * scale) / 1000);
 }
@@ -77,12 +112,10 @@ std::int16_t gotoRecord(std::int16_t n, ProcBlock *proc) {
             proc->recordCache[j] = CachedRecord{};
         }
         FieldReader in{stream};
-        int read = 0;
-        while (read < kCacheSlots && proc->cacheFirst + read < count) {
-            readEntry(in, &proc->recordCache[read]);
-            ++read;
-        }
-        proc->cacheCount = static_cast<std::int16_t>(read);
+        const int wanted =
+            count - proc->cacheFirst < kCacheSlots ? count - proc->cacheFirst : kCacheSlots;
+        proc->cacheCount =
+            static_cast<std::int16_t>(wanted > 0 ? readEntries(in, proc->recordCache, wanted) : 0);
         streamSeek(stream, proc->recordCache[0].textPosition, kOriginStart);
     }
 
@@ -143,13 +176,10 @@ extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1
 
     streamSeek(stream, layout::kIndexStart, kOriginStart);
     const std::int16_t count = recordCount16(proc);
-    int read = 0;
-    while (read < kCacheSlots && read < count) {
-        readEntry(in, &proc->recordCache[read]);
-        ++read;
-    }
+    const int wanted = count < kCacheSlots ? count : kCacheSlots;
     proc->cacheFirst = 0;
-    proc->cacheCount = static_cast<std::int16_t>(read);
+    proc->cacheCount =
+        static_cast<std::int16_t>(wanted > 0 ? readEntries(in, proc->recordCache, wanted) : 0);
     proc->recordIndex = proc->startRecord;
 
     // A header, layout or first window cut short cannot be trusted: refuse the document

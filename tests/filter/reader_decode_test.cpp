@@ -15,7 +15,6 @@ namespace {
 using writer::Attribute;
 using writer::Document;
 using writer::Record;
-using writer::Text;
 
 std::vector<std::uint8_t> bytesOf(std::string_view s) {
     return {s.begin(), s.end()};

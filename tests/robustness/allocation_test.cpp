@@ -14,12 +14,15 @@
 
 #include "qaw/filter.h"
 
+// glibc's own entry points, under which the wrappers below reach the real allocator.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void *__libc_malloc(std::size_t);
 void *__libc_calloc(std::size_t, std::size_t);
 void *__libc_realloc(void *, std::size_t);
 void __libc_free(void *);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 

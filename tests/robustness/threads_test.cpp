@@ -72,6 +72,8 @@ struct Trace {
 };
 
 Trace *traceOf(uint32_t u1, uint32_t u2) {
+    // The user words carry the host's pointer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return reinterpret_cast<Trace *>(static_cast<std::uintptr_t>(u1) |
                                      (static_cast<std::uintptr_t>(u2) << 32));
 }
@@ -172,6 +174,7 @@ TEST(Threads, DocumentsOnSixteenThreadsGiveTheirTracesAlone) {
 
     std::atomic<bool> done{false};
     std::vector<std::thread> askers;
+    askers.reserve(3);
     std::atomic<int> wrongAnswers{0};
     for (int a = 0; a < 3; ++a) {
         askers.emplace_back([&] {
@@ -187,6 +190,7 @@ TEST(Threads, DocumentsOnSixteenThreadsGiveTheirTracesAlone) {
     }
     std::vector<std::string> together(kDocuments);
     std::vector<std::thread> readers;
+    readers.reserve(kDocuments);
     for (int n = 0; n < kDocuments; ++n) {
         readers.emplace_back([&, n] {
             for (int round = 0; round < 3; ++round) together[n] = replay(api, documents[n], n % 4);

@@ -87,6 +87,8 @@ void Recorder::install(ProcBlock *proc, SetSoRtnFn setSoRtn, SetUserFn setUser) 
 }
 
 Recorder *Recorder::from(std::uint32_t user1, std::uint32_t user2) {
+    // The user words carry the host's pointer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return reinterpret_cast<Recorder *>(static_cast<std::uintptr_t>(user1) |
                                         (static_cast<std::uintptr_t>(user2) << 32));
 }
