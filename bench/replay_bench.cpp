@@ -140,6 +140,7 @@ void replayFloor(const qaw::bench::BuiltCorpus &corpus, QawRoutine1 routine, Wor
 void BM_Module(benchmark::State &state, Corpus corpus) {
     const auto &built = corpusFor(corpus, static_cast<std::size_t>(state.range(0)));
     Work work;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores)
     for (auto _ : state) replayModule(built, false, work);
     benchmark::DoNotOptimize(work.sum);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * built.textBytes));
@@ -151,6 +152,7 @@ void BM_Floor(benchmark::State &state, Corpus corpus) {
     Work work;
     QawRoutine1 routine = &onCharacter;
     benchmark::DoNotOptimize(routine);
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores)
     for (auto _ : state) replayFloor(built, routine, work);
     benchmark::DoNotOptimize(work.sum);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * built.textBytes));
@@ -159,6 +161,7 @@ void BM_Floor(benchmark::State &state, Corpus corpus) {
 void BM_StopResume(benchmark::State &state, Corpus corpus) {
     const auto &built = corpusFor(corpus, static_cast<std::size_t>(state.range(0)));
     Work work;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores)
     for (auto _ : state) replayModule(built, true, work);
     benchmark::DoNotOptimize(work.sum);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * built.textBytes));
@@ -189,6 +192,7 @@ void BM_WindowChange(benchmark::State &state) {
     VwSetUser(static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32), proc);
     if (VwStreamOpen(stream, 0, 0, nullptr, proc) != 0) std::abort();
     std::int16_t next = 50;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores)
     for (auto _ : state) {
         qaw::gotoRecord(next, proc);
         next = static_cast<std::int16_t>(next == 50 ? 300 : 50);
@@ -261,9 +265,9 @@ int main(int argc, char **argv) {
     for (Corpus corpus : corpora) {
         const std::string name = qaw::bench::corpusName(corpus);
         for (std::int64_t mb : sizes()) {
-            const std::string suffix = "/" + std::to_string(mb);
-            const std::string module = "module/" + name + suffix;
-            const std::string floor = "floor/" + name + suffix;
+            const std::string key = name + "/" + std::to_string(mb);
+            const std::string module = "module/" + key;
+            const std::string floor = "floor/" + key;
             if (collector.seconds.count(module) == 0 || collector.seconds.count(floor) == 0)
                 continue;
             std::printf("%-16s %6lld %12.1f %12.1f %8.3f\n", name.c_str(),
