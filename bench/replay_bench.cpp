@@ -14,6 +14,7 @@
 #include <qaw/writer/document.h>
 
 #include "corpora.h"
+#include "memory_file.h"
 #include "qaw/filter.h"
 #include "reader/reader.h"
 
@@ -22,30 +23,7 @@ namespace {
 using qaw::bench::Corpus;
 namespace writer = qaw::writer;
 
-struct MemoryFile {
-    HostFile file;
-    const std::uint8_t *data;
-    std::uint32_t size;
-    std::uint32_t position;
-};
-
-std::int32_t memRead(HostFile *f, void *d, std::uint32_t count, std::uint32_t *delivered) {
-    auto *m = reinterpret_cast<MemoryFile *>(f);
-    std::uint32_t n = m->position < m->size ? m->size - m->position : 0;
-    if (n > count) n = count;
-    std::memcpy(d, m->data + m->position, n);
-    m->position += n;
-    *delivered = n;
-    return 0;
-}
-std::int32_t memSeek(HostFile *f, std::uint32_t, std::uint32_t offset) {
-    reinterpret_cast<MemoryFile *>(f)->position = offset;
-    return 0;
-}
-std::int32_t memTell(HostFile *f, std::uint32_t *position) {
-    *position = reinterpret_cast<MemoryFile *>(f)->position;
-    return 0;
-}
+using qaw::bench::MemoryFile;
 
 struct Work {
     std::uint64_t sum = 0;
@@ -86,10 +64,7 @@ const qaw::bench::BuiltCorpus &corpusFor(Corpus corpus, std::size_t megabytes) {
 }
 
 void replayModule(const qaw::bench::BuiltCorpus &corpus, bool stopEachParagraph, Work &work) {
-    MemoryFile file{{nullptr, &memRead, nullptr, &memSeek, &memTell},
-                    corpus.bytes.data(),
-                    static_cast<std::uint32_t>(corpus.bytes.size()),
-                    0};
+    MemoryFile file(corpus.bytes.data(), corpus.bytes.size());
     ProcBlock *proc = VwAllocProc();
     StreamBlock *stream = nullptr;
     VwLocalUp(&file.file, &stream, proc);
@@ -120,10 +95,7 @@ void replayModule(const qaw::bench::BuiltCorpus &corpus, bool stopEachParagraph,
 
 // The floor: nothing can replay faster than this.
 void replayFloor(const qaw::bench::BuiltCorpus &corpus, QawRoutine1 routine, Work &work) {
-    MemoryFile file{{nullptr, &memRead, nullptr, &memSeek, &memTell},
-                    corpus.bytes.data(),
-                    static_cast<std::uint32_t>(corpus.bytes.size()),
-                    0};
+    MemoryFile file(corpus.bytes.data(), corpus.bytes.size());
     const auto address = reinterpret_cast<std::uintptr_t>(&work);
     const auto user1 = static_cast<std::uint32_t>(address);
     const auto user2 = static_cast<std::uint32_t>(address >> 32);
@@ -180,10 +152,7 @@ void BM_WindowChange(benchmark::State &state) {
         }
         return writer::build(doc);
     }();
-    MemoryFile file{{nullptr, &memRead, nullptr, &memSeek, &memTell},
-                    bytes.data(),
-                    static_cast<std::uint32_t>(bytes.size()),
-                    0};
+    MemoryFile file(bytes.data(), bytes.size());
     Work work;
     ProcBlock *proc = VwAllocProc();
     StreamBlock *stream = nullptr;
@@ -219,9 +188,12 @@ class Collector : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
+            // The median of the repetitions stands for each benchmark.
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
             std::string name = run.benchmark_name();
             name = name.substr(0, name.find("/min_time"));
+            name = name.substr(0, name.find("/repeats"));
+            name = name.substr(0, name.find("_median"));
             seconds[name] = run.GetAdjustedRealTime();
             const auto bytes = run.counters.find("bytes_per_second");
             if (bytes != run.counters.end()) rate[name] = bytes->second;
@@ -242,20 +214,36 @@ int main(int argc, char **argv) {
             benchmark::RegisterBenchmark(("module/" + name).c_str(), BM_Module, corpus)
                 ->Arg(mb)
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.5);
+                ->MinTime(0.2)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
             benchmark::RegisterBenchmark(("floor/" + name).c_str(), BM_Floor, corpus)
                 ->Arg(mb)
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.5);
+                ->MinTime(0.2)
+                ->Repetitions(5)
+                ->ReportAggregatesOnly(true);
         }
     }
     for (std::int64_t mb : sizes()) {
         benchmark::RegisterBenchmark("stop-resume/plain", BM_StopResume, Corpus::Plain)
             ->Arg(mb)
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.5);
+            ->MinTime(0.2)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
     }
-    benchmark::RegisterBenchmark("window-change", BM_WindowChange)->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark("window-change", BM_WindowChange)
+        ->Unit(benchmark::kNanosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+    // Every corpus is built and touched before any timing starts.
+    for (Corpus corpus : corpora) {
+        for (std::int64_t mb : sizes()) {
+            Work work;
+            replayModule(corpusFor(corpus, static_cast<std::size_t>(mb)), false, work);
+        }
+    }
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

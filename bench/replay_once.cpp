@@ -6,34 +6,12 @@
 #include <iterator>
 #include <vector>
 
+#include "memory_file.h"
 #include "qaw/filter.h"
 
 namespace {
 
-struct MemoryFile {
-    HostFile file;
-    const std::uint8_t *data;
-    std::uint32_t size;
-    std::uint32_t position;
-};
-
-std::int32_t memRead(HostFile *f, void *d, std::uint32_t count, std::uint32_t *delivered) {
-    auto *m = reinterpret_cast<MemoryFile *>(f);
-    std::uint32_t n = m->position < m->size ? m->size - m->position : 0;
-    if (n > count) n = count;
-    std::memcpy(d, m->data + m->position, n);
-    m->position += n;
-    *delivered = n;
-    return 0;
-}
-std::int32_t memSeek(HostFile *f, std::uint32_t, std::uint32_t offset) {
-    reinterpret_cast<MemoryFile *>(f)->position = offset;
-    return 0;
-}
-std::int32_t memTell(HostFile *f, std::uint32_t *position) {
-    *position = reinterpret_cast<MemoryFile *>(f)->position;
-    return 0;
-}
+using qaw::bench::MemoryFile;
 
 std::uint64_t sum = 0;
 std::uint64_t characters = 0;
@@ -52,10 +30,7 @@ int main(int argc, char **argv) {
     std::ifstream in(argv[1], std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
-    MemoryFile file{{nullptr, &memRead, nullptr, &memSeek, &memTell},
-                    bytes.data(),
-                    static_cast<std::uint32_t>(bytes.size()),
-                    0};
+    MemoryFile file(bytes.data(), bytes.size());
     ProcBlock *proc = VwAllocProc();
     StreamBlock *stream = nullptr;
     VwLocalUp(&file.file, &stream, proc);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qaw/filter.h"
+#include "support/loaded_module.h"
 
 // glibc's own entry points, under which the wrappers below reach the real allocator.
 // NOLINTBEGIN(bugprone-reserved-identifier)
@@ -98,24 +99,7 @@ void free(void *p) {
 
 namespace {
 
-struct Api {
-    ProcBlock *(*allocProc)();
-    void (*freeProc)(ProcBlock *);
-    void (*localUp)(HostFile *, StreamBlock **, ProcBlock *);
-    HostFile *(*localDown)(StreamBlock *, HostFile **);
-    void (*setSoRtn)(int32_t, VwRoutine, ProcBlock *);
-    void (*setUser)(uint32_t, uint32_t, ProcBlock *);
-    int16_t (*open)(StreamBlock *, uint32_t, uint32_t, void *, ProcBlock *);
-    int16_t (*read)(StreamBlock *, ProcBlock *);
-    int16_t (*seek)(StreamBlock *, ProcBlock *);
-    int16_t (*tell)(StreamBlock *, uint32_t *);
-    int16_t (*section)(StreamBlock *, ProcBlock *);
-    void (*getData)(void *, ProcBlock *);
-    void (*setData)(const void *, ProcBlock *);
-    VwRoutine noop;
-};
-
-Api api;
+qaw::test::ModuleApi api;
 
 int findModule(dl_phdr_info *info, std::size_t, void *) {
     if (info->dlpi_name == nullptr || std::strstr(info->dlpi_name, "libqawfilter") == nullptr)
@@ -129,33 +113,13 @@ int findModule(dl_phdr_info *info, std::size_t, void *) {
     return 1;
 }
 
-template <typename F>
-void resolve(void *handle, F &target, const char *name) {
-    target = reinterpret_cast<F>(dlsym(handle, name));
-    ASSERT_NE(target, nullptr) << name;
-}
-
 class Allocation : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        void *handle = dlopen(QAW_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
+        api = qaw::test::loadModule(QAW_MODULE_PATH);
+        ASSERT_TRUE(qaw::test::complete(api)) << dlerror();
         dl_iterate_phdr(&findModule, nullptr);
         ASSERT_NE(moduleStart, 0u);
-        resolve(handle, api.allocProc, "VwAllocProc");
-        resolve(handle, api.freeProc, "VwFreeProc");
-        resolve(handle, api.localUp, "VwLocalUp");
-        resolve(handle, api.localDown, "VwLocalDown");
-        resolve(handle, api.setSoRtn, "VwSetSoRtn");
-        resolve(handle, api.setUser, "VwSetUser");
-        resolve(handle, api.open, "VwStreamOpen");
-        resolve(handle, api.read, "VwStreamRead");
-        resolve(handle, api.seek, "VwStreamSeek");
-        resolve(handle, api.tell, "VwStreamTell");
-        resolve(handle, api.section, "VwStreamSection");
-        resolve(handle, api.getData, "VwGetData");
-        resolve(handle, api.setData, "VwSetData");
-        resolve(handle, api.noop, "VwDoSpecial");
     }
     void SetUp() override {
         callocs = others = frees = live = 0;
@@ -163,34 +127,9 @@ class Allocation : public ::testing::Test {
     }
 };
 
-struct MemoryFile {
-    HostFile file;
-    const std::vector<std::uint8_t> *data;
-    std::uint32_t position;
-};
-
-int32_t memRead(HostFile *f, void *d, uint32_t count, uint32_t *delivered) {
-    auto *m = reinterpret_cast<MemoryFile *>(f);
-    const std::uint32_t size = static_cast<std::uint32_t>(m->data->size());
-    std::uint32_t n = m->position < size ? size - m->position : 0;
-    if (n > count) n = count;
-    if (n != 0) std::memcpy(d, m->data->data() + m->position, n);
-    m->position += n;
-    *delivered = n;
-    return 0;
-}
-int32_t memSeek(HostFile *f, uint32_t, uint32_t offset) {
-    reinterpret_cast<MemoryFile *>(f)->position = offset;
-    return 0;
-}
-int32_t memTell(HostFile *f, uint32_t *position) {
-    *position = reinterpret_cast<MemoryFile *>(f)->position;
-    return 0;
-}
-
-int paragraphs = 0;
+bool ended = false;
 int32_t stopEveryTime(uint32_t a, uint32_t, uint32_t, uint32_t) {
-    if (a == 1) ++paragraphs;
+    if (a == 2) ended = true;
     return a == 1 ? 1 : 0;
 }
 void ignoreCharacter(uint16_t, uint32_t, uint32_t) {}
@@ -219,7 +158,7 @@ TEST_F(Allocation, TwoZeroFilledBlocksPerDocumentAndNothingWhileReading) {
     for (int records : {1, 60, 400}) {
         SetUp();
         const auto bytes = sampleDocument(records);
-        MemoryFile file{{nullptr, &memRead, nullptr, &memSeek, &memTell}, &bytes, 0};
+        qaw::test::MemoryHostFile file(bytes);
 
         ProcBlock *proc = api.allocProc();
         ASSERT_NE(proc, nullptr);
@@ -233,18 +172,9 @@ TEST_F(Allocation, TwoZeroFilledBlocksPerDocumentAndNothingWhileReading) {
         api.setSoRtn(1, reinterpret_cast<VwRoutine>(&ignoreCharacter), proc);
         api.setSoRtn(5, reinterpret_cast<VwRoutine>(&stopEveryTime), proc);
         ASSERT_EQ(api.open(stream, 0, 0, nullptr, proc), 0);
-        paragraphs = 0;
+        ended = false;
         // Stop at every paragraph end, keep the place and resume it.
-        while (paragraphs < 2 * records) {
-            ASSERT_EQ(api.read(stream, proc), 0);
-            std::uint8_t save[24];
-            std::uint32_t position = 0;
-            api.tell(stream, &position);
-            api.getData(save, proc);
-            std::memcpy(save, &position, 4);
-            api.setData(save, proc);
-            ASSERT_EQ(api.seek(stream, proc), 0);
-        }
+        EXPECT_TRUE(qaw::test::readKeepingPlaces(api, stream, proc, ended));
         EXPECT_EQ(callocs.load(), 2) << "nothing allocated while opening, reading or resuming";
         EXPECT_EQ(others.load(), 0);
 
@@ -268,7 +198,7 @@ TEST_F(Allocation, FailureAtEitherPointIsHandledAsPromised) {
     api.section(nullptr, proc);
     ASSERT_EQ(sections, 1);
     std::vector<std::uint8_t> none;
-    MemoryFile file{{nullptr, &memRead, nullptr, &memSeek, &memTell}, &none, 0};
+    qaw::test::MemoryHostFile file(none);
     StreamBlock *stream = reinterpret_cast<StreamBlock *>(&file);
     failCallocAfter = 0;
     api.localUp(&file.file, &stream, proc);

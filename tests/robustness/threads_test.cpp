@@ -12,63 +12,17 @@
 #include <vector>
 
 #include "qaw/filter.h"
+#include "support/loaded_module.h"
 
+namespace qaw::test {
 namespace {
-
-struct Api {
-    ProcBlock *(*allocProc)();
-    void (*freeProc)(ProcBlock *);
-    void (*localUp)(HostFile *, StreamBlock **, ProcBlock *);
-    HostFile *(*localDown)(StreamBlock *, HostFile **);
-    void (*setSoRtn)(int32_t, VwRoutine, ProcBlock *);
-    void (*setUser)(uint32_t, uint32_t, ProcBlock *);
-    int16_t (*open)(StreamBlock *, uint32_t, uint32_t, void *, ProcBlock *);
-    int16_t (*read)(StreamBlock *, ProcBlock *);
-    int16_t (*seek)(StreamBlock *, ProcBlock *);
-    int16_t (*tell)(StreamBlock *, uint32_t *);
-    void (*getData)(void *, ProcBlock *);
-    void (*setData)(const void *, ProcBlock *);
-    void (*getRtns)(VwRoutine *, uint32_t);
-    uint32_t (*getInfo)(void *, uint32_t);
-    void (*noop)(uint32_t, uint32_t, uint32_t);
-};
-
-template <typename F>
-void resolve(void *handle, F &target, const char *name) {
-    target = reinterpret_cast<F>(dlsym(handle, name));
-    ASSERT_NE(target, nullptr) << name;
-}
-
-struct MemoryFile {
-    HostFile file;
-    const std::vector<std::uint8_t> *data;
-    std::uint32_t position;
-};
-
-int32_t memRead(HostFile *f, void *d, uint32_t count, uint32_t *delivered) {
-    auto *m = reinterpret_cast<MemoryFile *>(f);
-    const auto size = static_cast<std::uint32_t>(m->data->size());
-    std::uint32_t n = m->position < size ? size - m->position : 0;
-    if (n > count) n = count;
-    if (n != 0) std::memcpy(d, m->data->data() + m->position, n);
-    m->position += n;
-    *delivered = n;
-    return 0;
-}
-int32_t memSeek(HostFile *f, uint32_t, uint32_t offset) {
-    reinterpret_cast<MemoryFile *>(f)->position = offset;
-    return 0;
-}
-int32_t memTell(HostFile *f, uint32_t *position) {
-    *position = reinterpret_cast<MemoryFile *>(f)->position;
-    return 0;
-}
 
 // A trace as one string: every call with its operands.
 struct Trace {
     std::string text;
     int paragraphs = 0;
     int stopEvery = 0;
+    bool ended = false;
 };
 
 Trace *traceOf(uint32_t u1, uint32_t u2) {
@@ -86,7 +40,10 @@ void r2(uint32_t a, uint32_t u1, uint32_t u2) {
 int32_t r5(uint32_t a, uint32_t, uint32_t u1, uint32_t u2) {
     Trace *t = traceOf(u1, u2);
     t->text += "<5:" + std::to_string(a) + ">";
-    if (a != 1) return 0;
+    if (a != 1) {
+        t->ended = true;
+        return 0;
+    }
     return t->stopEvery != 0 && ++t->paragraphs % t->stopEvery == 0 ? 1 : 0;
 }
 void r31(uint32_t a, uint32_t u1, uint32_t u2) {
@@ -112,8 +69,8 @@ std::vector<std::uint8_t> documentNumber(int n) {
 }
 
 // Reads one document, stopping every `stopEvery` paragraphs and resuming the kept place.
-std::string replay(const Api &api, const std::vector<std::uint8_t> &bytes, int stopEvery) {
-    MemoryFile file{{nullptr, &memRead, nullptr, &memSeek, &memTell}, &bytes, 0};
+std::string replay(const ModuleApi &api, const std::vector<std::uint8_t> &bytes, int stopEvery) {
+    MemoryHostFile file(bytes);
     Trace trace;
     trace.stopEvery = stopEvery;
     ProcBlock *proc = api.allocProc();
@@ -126,17 +83,8 @@ std::string replay(const Api &api, const std::vector<std::uint8_t> &bytes, int s
     api.setSoRtn(5, reinterpret_cast<VwRoutine>(&r5), proc);
     api.setSoRtn(31, reinterpret_cast<VwRoutine>(&r31), proc);
     api.setSoRtn(99, reinterpret_cast<VwRoutine>(&r99), proc);
-    if (api.open(stream, 0, 0, nullptr, proc) == 0) {
-        while (api.read(stream, proc) == 0 && trace.text.find("<5:2>") == std::string::npos) {
-            std::uint8_t save[24];
-            std::uint32_t position = 0;
-            api.tell(stream, &position);
-            api.getData(save, proc);
-            std::memcpy(save, &position, 4);
-            api.setData(save, proc);
-            if (api.seek(stream, proc) != 0) break;
-        }
-    }
+    if (api.open(stream, 0, 0, nullptr, proc) == 0)
+        readKeepingPlaces(api, stream, proc, trace.ended);
     HostFile *back = nullptr;
     api.localDown(stream, &back);
     api.freeProc(proc);
@@ -144,24 +92,8 @@ std::string replay(const Api &api, const std::vector<std::uint8_t> &bytes, int s
 }
 
 TEST(Threads, DocumentsOnSixteenThreadsGiveTheirTracesAlone) {
-    void *handle = dlopen(QAW_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    Api api{};
-    resolve(handle, api.allocProc, "VwAllocProc");
-    resolve(handle, api.freeProc, "VwFreeProc");
-    resolve(handle, api.localUp, "VwLocalUp");
-    resolve(handle, api.localDown, "VwLocalDown");
-    resolve(handle, api.setSoRtn, "VwSetSoRtn");
-    resolve(handle, api.setUser, "VwSetUser");
-    resolve(handle, api.open, "VwStreamOpen");
-    resolve(handle, api.read, "VwStreamRead");
-    resolve(handle, api.seek, "VwStreamSeek");
-    resolve(handle, api.tell, "VwStreamTell");
-    resolve(handle, api.getData, "VwGetData");
-    resolve(handle, api.setData, "VwSetData");
-    resolve(handle, api.getRtns, "VwGetRtns");
-    resolve(handle, api.getInfo, "VwGetInfo");
-    resolve(handle, api.noop, "VwDoSpecial");
+    const ModuleApi api = loadModule(QAW_MODULE_PATH);
+    ASSERT_TRUE(complete(api)) << dlerror();
 
     constexpr int kDocuments = 16;
     std::vector<std::vector<std::uint8_t>> documents;
@@ -202,7 +134,7 @@ TEST(Threads, DocumentsOnSixteenThreadsGiveTheirTracesAlone) {
 
     EXPECT_EQ(wrongAnswers.load(), 0);
     for (int n = 0; n < kDocuments; ++n) EXPECT_EQ(together[n], alone[n]) << "document " << n;
-    dlclose(handle);
 }
 
 }  // namespace
+}  // namespace qaw::test
