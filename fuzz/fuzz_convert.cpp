@@ -31,6 +31,12 @@ const qaw::host::Module &module() {
 
 }  // namespace
 
+// Loading the module before fuzzing starts lets its coverage count too.
+extern "C" int LLVMFuzzerInitialize(int * /*argc*/, char *** /*argv*/) {
+    module();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static const qaw::render::CodePage codePage;
     const std::span<const std::uint8_t> bytes(data, size);
