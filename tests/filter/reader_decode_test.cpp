@@ -262,16 +262,6 @@ TEST(Decode, WithoutRoutineFiveTheReplayRunsToTheEnd) {
     EXPECT_EQ(s.recorder.text(), "AB");
 }
 
-Document numbered(int count) {
-    Document doc;
-    for (int i = 0; i < count; ++i) {
-        Record record;
-        record.text.chars("R" + std::to_string(i)).paragraphEnd();
-        doc.records.push_back(record);
-    }
-    return doc;
-}
-
 std::string numberedText(int from, int to) {
     std::string text;
     for (int i = from; i < to; ++i) text += "R" + std::to_string(i) + "\n";
@@ -283,7 +273,7 @@ TEST(Decode, DocumentsOfSeveralWindows) {
         int count, start;
     };
     for (Row row : {Row{120, 0}, {200, 75}, {200, 150}, {100, 50}, {51, 50}}) {
-        Document doc = numbered(row.count);
+        Document doc = numberedDocument(row.count);
         doc.startRecord = static_cast<std::int16_t>(row.start);
         Session s(writer::build(doc));
         ASSERT_EQ(s.open(), 0);
@@ -296,7 +286,7 @@ TEST(Decode, DocumentsOfSeveralWindows) {
 }
 
 TEST(Decode, DamagedDataIsNeverReportedAsReadInFull) {
-    const auto good = writer::build(numbered(3));
+    const auto good = writer::build(numberedDocument(3));
     const std::uint32_t size = static_cast<std::uint32_t>(good.size());
     struct Row {
         const char *name;
@@ -319,7 +309,7 @@ TEST(Decode, DamagedDataIsNeverReportedAsReadInFull) {
         rows.push_back({"record too long to count", d});
     }
     for (const Row &row : rows) {
-        Session s(writer::build(numbered(3), row.damage));
+        Session s(writer::build(numberedDocument(3), row.damage));
         ASSERT_EQ(s.open(), 0) << row.name;
         EXPECT_EQ(s.read(), -1) << row.name;
         for (const Call &call : s.recorder.calls) EXPECT_NE(call, documentEnd()) << row.name;
@@ -358,7 +348,7 @@ TEST(Decode, DataEndingAnywhereGivesFailureOrTheWholeDocument) {
 
 TEST(Decode, ARecordOutsideTheWindowIsRefusedBeforeAnyCall) {
     for (std::int16_t index : {-1, 3, 49, 50, 70, 32767}) {
-        Session s(writer::build(numbered(2)));
+        Session s(writer::build(numberedDocument(2)));
         ASSERT_EQ(s.open(), 0);
         s.recorder.clear();
         s.proc->recordIndex = index;

@@ -16,16 +16,6 @@ namespace {
 using writer::Document;
 using writer::Record;
 
-Document records(int count) {
-    Document doc;
-    for (int i = 0; i < count; ++i) {
-        Record record;
-        record.text.chars("R" + std::to_string(i)).paragraphEnd();
-        doc.records.push_back(record);
-    }
-    return doc;
-}
-
 // Position of record n's text in a built document, read back from its index entry.
 std::uint32_t textPosition(const std::vector<std::uint8_t> &bytes, int n) {
     const std::size_t at = 38 + 11 * static_cast<std::size_t>(n) + 6;
@@ -43,7 +33,7 @@ TEST(Open, SignatureIsTheTwoBytesAtOffsetTwo) {
                     {{'T', 'B', 'P', 'W'}, -1},
                     {{'T', 'B', 'W', 'Q'}, -1},
                     {{'W', 'P', 'x', 'x'}, -1}}) {
-        auto bytes = writer::build(records(1));
+        auto bytes = writer::build(numberedDocument(1));
         std::copy(row.head.begin(), row.head.end(), bytes.begin());
         Session s(bytes);
         EXPECT_EQ(s.open(), row.result) << row.head[2] << row.head[3];
@@ -52,7 +42,7 @@ TEST(Open, SignatureIsTheTwoBytesAtOffsetTwo) {
 
 TEST(Open, ShortFilesAreRefused) {
     for (std::size_t size : {0, 1, 2, 3}) {
-        Session s(writer::truncate(writer::build(records(1)), size));
+        Session s(writer::truncate(writer::build(numberedDocument(1)), size));
         EXPECT_EQ(s.open(), -1) << size;
         EXPECT_TRUE(s.recorder.calls.empty());
     }
@@ -62,7 +52,7 @@ TEST(Open, OpenInfoIsFilledEvenWhenTheSignatureIsWrong) {
     const std::uint8_t expected[18] = {120, 0,   0,   0,   0x00, 0x01, 0x01, 0x00, 'Q',
                                        '&', 'A', ' ', 'W', 'r',  'i',  't',  'e',  0};
     for (bool good : {true, false}) {
-        auto bytes = writer::build(records(1));
+        auto bytes = writer::build(numberedDocument(1));
         if (!good) bytes[3] = 'X';
         Session s(bytes);
         std::array<std::uint8_t, 21> info;
@@ -80,7 +70,7 @@ TEST(Open, OpenInfoIsFilledEvenWhenTheSignatureIsWrong) {
 }
 
 TEST(Open, SignatureIsTakenFromWhereTheStreamStands) {
-    auto doc = writer::build(records(1));
+    auto doc = writer::build(numberedDocument(1));
     std::vector<std::uint8_t> shifted = {0, 0, 0};
     shifted.insert(shifted.end(), doc.begin(), doc.end());
 
@@ -108,7 +98,7 @@ TEST(Open, LayoutIsScaledInSixteenBits) {
                     {30000, 1, 1, 30000, static_cast<std::int16_t>(900000 & 0xFFFF), 30, 30,
                      static_cast<std::int16_t>((900000 & 0xFFFF) - 30)},
                     {100, 10, 10, 1000, 100, 10, 10, 90}}) {
-        Document doc = records(1);
+        Document doc = numberedDocument(1);
         doc.layout = {row.width, row.left, row.right, row.scale};
         Session s(writer::build(doc));
         ASSERT_EQ(s.open(), 0);
@@ -144,7 +134,7 @@ TEST(Open, StartRecordBounds) {
          {Row{0, 1, -1}, {10, 10, 0}, {10, 11, -1}, {10, -1, -1}, {10, -32768, -1}, {10, 9, 0}}) {
         writer::Damage damage;
         damage.startRecord = row.start;
-        Session s(writer::build(records(row.count), damage));
+        Session s(writer::build(numberedDocument(row.count), damage));
         EXPECT_EQ(s.open(), row.result) << row.count << " start " << row.start;
         if (row.result == 0 && row.start == row.count) {
             EXPECT_EQ(qaw::streamTell(s.stream), 0u) << "the sentinel's text position";
@@ -153,7 +143,7 @@ TEST(Open, StartRecordBounds) {
 }
 
 TEST(Open, StartRecordInTheSecondWindow) {
-    Document doc = records(200);
+    Document doc = numberedDocument(200);
     doc.startRecord = 75;
     const auto bytes = writer::build(doc);
     Session s(bytes);
@@ -174,7 +164,7 @@ TEST(Open, RecordCountUsesItsLowSixteenBits) {
     for (Row row : {Row{0x00010003u, 0}, {0x8000u, -1}, {0xFFFFu, -1}}) {
         writer::Damage damage;
         damage.recordCount = row.count;
-        Session s(writer::build(records(3), damage));
+        Session s(writer::build(numberedDocument(3), damage));
         EXPECT_EQ(s.open(), row.result) << std::hex << row.count;
         if (row.result == 0) {
             ASSERT_EQ(s.read(), 0);
@@ -199,7 +189,7 @@ TEST(Open, StartingAttributesAreAnnouncedInTableOrder) {
         {0x40, 0x20, {attr(12, true)}},
     };
     for (const Row &row : rows) {
-        Document doc = records(1);
+        Document doc = numberedDocument(1);
         doc.records[0].flags = row.flags;
         Session s(writer::build(doc));
         ASSERT_EQ(s.open(), 0);
@@ -209,7 +199,7 @@ TEST(Open, StartingAttributesAreAnnouncedInTableOrder) {
 }
 
 TEST(Open, RecordIndentsAreSignedColumns) {
-    Document doc = records(1);
+    Document doc = numberedDocument(1);
     doc.records[0].leftIndent = -2;
     doc.records[0].rightIndent = 5;
     Session s(writer::build(doc));
@@ -219,7 +209,7 @@ TEST(Open, RecordIndentsAreSignedColumns) {
 }
 
 TEST(Window, FiftyRecordsThenTheEnd) {
-    const auto bytes = writer::build(records(50));
+    const auto bytes = writer::build(numberedDocument(50));
     Session s(bytes);
     ASSERT_EQ(s.open(), 0);
     EXPECT_EQ(s.proc->cacheCount, 50);
@@ -233,7 +223,7 @@ TEST(Window, FiftyRecordsThenTheEnd) {
 }
 
 TEST(Window, EndOfTheDocumentReloadsTheLastWindow) {
-    const auto bytes = writer::build(records(120));
+    const auto bytes = writer::build(numberedDocument(120));
     Session s(bytes);
     ASSERT_EQ(s.open(), 0);
     ASSERT_EQ(gotoRecord(110, s.proc), 0);
@@ -252,7 +242,7 @@ TEST(Window, EndOfTheDocumentReloadsTheLastWindow) {
 }
 
 TEST(Window, NegativeRecordMeansRecordZeroAndAHitDoesNotMoveTheStream) {
-    Document doc = records(3);
+    Document doc = numberedDocument(3);
     doc.records[0].leftIndent = 4;
     Session s(writer::build(doc));
     ASSERT_EQ(s.open(), 0);

@@ -15,16 +15,6 @@ using writer::Attribute;
 using writer::Document;
 using writer::Record;
 
-FormatModel straight(const std::vector<std::uint8_t> &bytes) {
-    Session s(bytes);
-    EXPECT_EQ(s.open(), 0);
-    EXPECT_EQ(s.read(), 0);
-    FormatModel model;
-    model.feed(s.recorder.calls);
-    EXPECT_TRUE(model.ended);
-    return model;
-}
-
 enum class Through { SameStream, NewStream };
 
 // Stops at paragraph `stop`, keeps the place, and resumes there.
@@ -53,7 +43,9 @@ void expectSame(const FormatModel &expected, const FormatModel &actual, const st
 TEST(Resume, StoppingAtEveryParagraphEndChangesNothing) {
     for (std::uint32_t seed : {1u, 2u, 3u}) {
         const auto bytes = writer::build(randomDocument(seed, 130));
-        const FormatModel whole = straight(bytes);
+        const FormatModel whole = replayWhole(bytes);
+        ASSERT_TRUE(whole.ended) << seed;
+        ASSERT_TRUE(whole.ended);
         ASSERT_GT(whole.paragraphs.size(), 50u);
         for (int stop = 0; stop < static_cast<int>(whole.paragraphs.size()); ++stop) {
             for (Through through : {Through::SameStream, Through::NewStream}) {
@@ -68,7 +60,8 @@ TEST(Resume, StoppingAtEveryParagraphEndChangesNothing) {
 // Places kept at every stop and revisited in reverse order give the same tails.
 TEST(Resume, KeptPlacesCanBeRevisitedInAnyOrder) {
     const auto bytes = writer::build(randomDocument(7, 120));
-    const FormatModel whole = straight(bytes);
+    const FormatModel whole = replayWhole(bytes);
+    ASSERT_TRUE(whole.ended);
 
     Session s(bytes);
     s.recorder.answer = [](int) { return 1; };

@@ -14,15 +14,6 @@
 namespace qaw::test {
 namespace {
 
-FormatModel readStraight(const std::vector<std::uint8_t> &bytes) {
-    Session s(bytes);
-    EXPECT_EQ(s.open(), 0);
-    EXPECT_EQ(s.read(), 0);
-    FormatModel model;
-    model.feed(s.recorder.calls);
-    return model;
-}
-
 FormatModel readInterrupted(const std::vector<std::uint8_t> &bytes, std::mt19937 &rng) {
     Session s(bytes);
     std::bernoulli_distribution stop(0.3);
@@ -44,7 +35,7 @@ TEST(Differential, StoppedAndResumedReadsGiveTheUninterruptedResult) {
     for (std::uint32_t seed = 100; seed < 160; ++seed) {
         const auto bytes =
             writer::build(randomDocument(seed, 20 + static_cast<int>(seed % 7) * 30));
-        const FormatModel whole = readStraight(bytes);
+        const FormatModel whole = replayWhole(bytes);
         ASSERT_TRUE(whole.ended) << seed;
         std::mt19937 rng(seed);
         const FormatModel interrupted = readInterrupted(bytes, rng);

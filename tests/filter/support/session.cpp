@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace qaw::test {
 
@@ -42,6 +43,24 @@ void Session::reattach() {
     VwLocalUp(back, &stream, proc);
     if (stream == nullptr) throw std::runtime_error("no stream block");
     recorder.install(proc);
+}
+
+writer::Document numberedDocument(int count) {
+    writer::Document doc;
+    for (int i = 0; i < count; ++i) {
+        writer::Record record;
+        record.text.chars("R" + std::to_string(i)).paragraphEnd();
+        doc.records.push_back(record);
+    }
+    return doc;
+}
+
+FormatModel replayWhole(const std::vector<std::uint8_t> &bytes) {
+    Session s(bytes);
+    FormatModel model;
+    if (s.open() != 0 || s.read() != 0) return model;
+    model.feed(s.recorder.calls);
+    return model;
 }
 
 std::vector<Call> startSequence(std::uint8_t attributeBits, int left, int right, int first,

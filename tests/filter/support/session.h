@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include <qaw/writer/document.h>
+
 #include "fake_host_file.h"
+#include "format_model.h"
 #include "interface/proc_block.h"
 #include "recorder.h"
 
@@ -36,6 +39,12 @@ class Session {
     StreamBlock *stream = nullptr;
     Recorder recorder;
 };
+
+// A document of `count` one-paragraph records whose texts are "R0", "R1", ...
+writer::Document numberedDocument(int count);
+
+// The uninterrupted replay of a document, as a reader of it sees it.
+FormatModel replayWhole(const std::vector<std::uint8_t> &bytes);
 
 // The calls every read begins with, for the given state.
 std::vector<Call> startSequence(std::uint8_t attributeBits, int left, int right, int first,
