@@ -10,13 +10,10 @@
 namespace {
 
 using qaw::test::CommandResult;
+using qaw::test::contains;
 using qaw::test::runQaw;
 using qaw::test::TempDir;
 using qaw::test::writeFile;
-
-bool contains(const std::string &text, const std::string &part) {
-    return text.find(part) != std::string::npos;
-}
 
 class Check : public ::testing::Test {
   protected:

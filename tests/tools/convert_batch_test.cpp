@@ -9,13 +9,10 @@
 namespace {
 
 using qaw::test::CommandResult;
+using qaw::test::contains;
 using qaw::test::runQaw;
 using qaw::test::TempDir;
 using qaw::test::writeFile;
-
-bool contains(const std::string &text, const std::string &part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::string markupOf(int n) {
     return "Document " + std::to_string(n) + " {b}in bold{/b}.\n\nIts second paragraph.\n";

@@ -47,4 +47,9 @@ std::filesystem::path samplePath(std::string_view name);
 // The lines of text, without their newlines.
 std::vector<std::string> lines(std::string_view text);
 
+// Whether text holds part anywhere.
+inline bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
 }  // namespace qaw::test
