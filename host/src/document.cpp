@@ -8,9 +8,7 @@
 namespace qaw::host {
 
 Document::State::State(std::shared_ptr<const Module::Loaded> loadedModule, HostFile &hostFile)
-    : module(std::move(loadedModule)), api(module->api), file(hostFile) {
-    characters.reserve(4096);
-}
+    : module(std::move(loadedModule)), api(module->api), file(hostFile) {}
 
 Document::State::~State() {
     if (stream != nullptr) {
@@ -21,11 +19,11 @@ Document::State::~State() {
 }
 
 void Document::State::flush() {
-    if (characters.empty() || events == nullptr) return;
+    if (batched == 0 || events == nullptr) return;
     // Should the sink throw, the run stays behind unseen: nothing is delivered after a throw,
     // and settle() drops it.
-    events->characters(characters);
-    characters.clear();
+    events->characters(std::span<const std::uint8_t>(characters.data(), batched));
+    batched = 0;
 }
 
 void Document::State::settle() {
@@ -36,7 +34,7 @@ void Document::State::settle() {
             thrown = std::current_exception();
         }
     }
-    characters.clear();
+    batched = 0;
     if (thrown) std::rethrow_exception(std::exchange(thrown, nullptr));
 }
 

@@ -2,10 +2,11 @@
 // The routine trampolines reach it through the two user words.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <vector>
 
 #include "module_loaded.h"
 #include "qaw/host/document.h"
@@ -31,8 +32,12 @@ struct Document::State {
 
     EventSink *events = nullptr;
     CallSink *calls = nullptr;
-    std::vector<std::uint8_t> characters;  // routine-1 bytes since the last other event
-    std::exception_ptr thrown;             // what a sink threw, kept until the module returns
+    // Routine-1 bytes since the last other event, handed on when the batch is full, so the
+    // memory a replay needs does not grow with the document.
+    static constexpr std::size_t kBatch = 4096;
+    std::array<std::uint8_t, kBatch> characters{};
+    std::size_t batched = 0;
+    std::exception_ptr thrown;  // what a sink threw, kept until the module returns
 
     // What the current module call saw.
     bool stopped = false;

@@ -64,13 +64,30 @@ bool knownAttribute(std::uint32_t value) {
 
 extern "C" {
 
-static void onCharacter(std::uint16_t character, std::uint32_t user1, std::uint32_t user2) {
-    State &state = stateOf(user1, user2);
+// Everything but the common case of a character joining the batch.
+static void __attribute__((noinline)) onCharacterOtherwise(State &state, std::uint16_t character) {
     if (state.calls != nullptr) {
         passCall(state, QAW_ROUTINE_CHARACTER, {character});
-    } else if (state.events != nullptr) {
-        guarded(state, [&] { state.characters.push_back(static_cast<std::uint8_t>(character)); });
+        return;
     }
+    // After a sink threw, nothing more is delivered.
+    if (state.events == nullptr || state.thrown) return;
+    if (state.batched == State::kBatch) {
+        guarded(state, [&] { state.flush(); });
+        if (state.thrown) return;
+    }
+    state.characters[state.batched++] = static_cast<std::uint8_t>(character);
+}
+
+// Called for every character of the document: the common case stays a leaf.
+static void onCharacter(std::uint16_t character, std::uint32_t user1, std::uint32_t user2) {
+    State &state = stateOf(user1, user2);
+    if (state.calls == nullptr && state.events != nullptr && state.batched < State::kBatch &&
+        !state.thrown) [[likely]] {
+        state.characters[state.batched++] = static_cast<std::uint8_t>(character);
+        return;
+    }
+    onCharacterOtherwise(state, character);
 }
 
 static void onSpecial(std::uint32_t a, std::uint32_t user1, std::uint32_t user2) {

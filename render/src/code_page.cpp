@@ -60,13 +60,21 @@ CodePage::CodePage(std::string_view name) : name_(name) {
         std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size),
                   entry.bytes.begin());
         entry.size = static_cast<std::uint8_t>(size);
+        same_[byte] = size == 1 && static_cast<unsigned char>(out[0]) == byte;
     }
 }
 
 void CodePage::append(std::span<const std::uint8_t> bytes, std::string &out) const {
-    for (const std::uint8_t byte : bytes) {
-        const Entry &entry = table_[byte];
+    const std::uint8_t *at = bytes.data();
+    const std::uint8_t *const end = at + bytes.size();
+    while (at != end) {
+        const std::uint8_t *run = at;
+        while (run != end && same_[*run]) ++run;
+        out.append(reinterpret_cast<const char *>(at), static_cast<std::size_t>(run - at));
+        if (run == end) return;
+        const Entry &entry = table_[*run];
         out.append(entry.bytes.data(), entry.size);
+        at = run + 1;
     }
 }
 

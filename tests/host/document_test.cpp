@@ -2,6 +2,7 @@
 // words, and the three ends of a read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -252,6 +253,51 @@ TEST(Document, KeepsTheModuleLoadedWhileItLives) {
     RecordingSink sink;
     EXPECT_EQ(document->read(sink), ReadResult::Ended);
     EXPECT_EQ(sink.text(), "Hello world\nx\nMid\nend\n");
+}
+
+}  // namespace
+}  // namespace qaw::host
+
+namespace qaw::host {
+namespace {
+
+using test::testModule;
+
+// Counts what arrives and the longest run of characters.
+class RunSink : public EventSink {
+  public:
+    void characters(std::span<const std::uint8_t> bytes) override {
+        total += bytes.size();
+        longest = std::max(longest, bytes.size());
+        for (std::uint8_t b : bytes) checksum = checksum * 31 + b;
+    }
+    std::size_t total = 0, longest = 0;
+    std::uint64_t checksum = 0;
+};
+
+// A document without a single code: the characters still reach the sink in bounded runs,
+// so a replay's memory does not grow with the document.
+TEST(Document, DeliversCharactersInBoundedRunsWhateverTheDocument) {
+    writer::Document doc;
+    std::uint64_t expected = 0;
+    for (int r = 0; r < 8; ++r) {
+        writer::Record record;
+        std::string text(30000, 'a');
+        for (std::size_t i = 0; i < text.size(); ++i)
+            text[i] = static_cast<char>('a' + (i + r) % 26);
+        for (char c : text) expected = expected * 31 + static_cast<std::uint8_t>(c);
+        record.text.chars(text);
+        doc.records.push_back(record);
+    }
+    const auto bytes = writer::build(doc);
+    MemoryFile file(bytes);
+    RunSink sink;
+    auto document = Document::open(testModule(), file.hostFile(), sink);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->read(), ReadResult::Ended);
+    EXPECT_EQ(sink.total, 8u * 30000u);
+    EXPECT_EQ(sink.checksum, expected);
+    EXPECT_LE(sink.longest, 4096u);
 }
 
 }  // namespace

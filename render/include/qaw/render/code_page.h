@@ -41,6 +41,7 @@ class CodePage {
     };
     std::string name_;
     std::array<Entry, 256> table_{};
+    std::array<bool, 256> same_{};  // the byte is its own UTF-8: runs of them are copied whole
 };
 
 }  // namespace qaw::render
