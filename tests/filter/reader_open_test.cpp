@@ -14,7 +14,6 @@ namespace qaw::test {
 namespace {
 
 using writer::Document;
-using writer::Record;
 
 // Position of record n's text in a built document, read back from its index entry.
 std::uint32_t textPosition(const std::vector<std::uint8_t> &bytes, int n) {
