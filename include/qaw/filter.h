@@ -252,8 +252,9 @@ QAW_API HostFile *VwLocalDown(StreamBlock *stream, HostFile **outHostFile);
 
 /* Fills openInfo (may be NULL) even when the open fails, checks the signature at the
  * stream's current position, reads layout and index, positions on the start record and
- * announces its starting attributes (request 8, on only). 0 open, -1 not a readable
- * document. ignored1 and ignored2 are not looked at. */
+ * announces its starting attributes (request 8, on only). 0 open; -1 when the signature is
+ * wrong, the header, layout or first window of the index is cut short, or the start record
+ * is negative or beyond the end. ignored1 and ignored2 are not looked at. */
 QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t ignored1, uint32_t ignored2,
                              void *openInfo, ProcBlock *proc);
 /* Calls routine 18 with (0, 0, 0); always 0. stream is not read. */
