@@ -1,36 +1,46 @@
 #include "cp437.h"
 
+#include <iconv.h>
+
 #include <array>
 
 namespace qaw::writer::detail {
 
 namespace {
 
-// Bytes 0x80..0xFF.
-constexpr std::array<char16_t, 128> kHighHalf = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 0x80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  //
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 0x90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  //
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 0xA0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  //
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 0xB0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  //
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 0xC0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  //
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 0xD0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  //
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 0xE0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  //
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
-};
+// What iconv says bytes 0x80..0xFF stand for; 0 where it gives no single code point.
+std::array<char32_t, 128> highHalf() {
+    std::array<char32_t, 128> table{};
+    iconv_t handle = iconv_open("UTF-32LE", "IBM437");
+    // iconv_open reports failure as (iconv_t)-1.
+    if (handle == reinterpret_cast<iconv_t>(-1)) return table;  // NOLINT(performance-no-int-to-ptr)
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        char in = static_cast<char>(0x80 + i);
+        std::array<unsigned char, 8> out{};
+        char *inCursor = &in;
+        auto *outCursor = reinterpret_cast<char *>(out.data());
+        std::size_t inLeft = 1;
+        std::size_t outLeft = out.size();
+        iconv(handle, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(handle, &inCursor, &inLeft, &outCursor, &outLeft) ==
+                static_cast<std::size_t>(-1) ||
+            out.size() - outLeft != 4) {
+            continue;
+        }
+        table[i] = static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) |
+                                         (static_cast<std::uint32_t>(out[3]) << 24));
+    }
+    iconv_close(handle);
+    return table;
+}
 
 }  // namespace
 
 std::optional<std::uint8_t> toCp437(char32_t codePoint) {
+    static const std::array<char32_t, 128> kHighHalf = highHalf();
     if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<std::uint8_t>(codePoint);
-    if (codePoint == 0x00A0) return std::nullopt;
+    // Its byte, 0xFF, is the text language's escape.
+    if (codePoint == 0x00A0 || codePoint == 0) return std::nullopt;
     for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
         if (kHighHalf[i] == codePoint) return static_cast<std::uint8_t>(0x80 + i);
     }
