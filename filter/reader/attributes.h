@@ -2,6 +2,7 @@
 // bits that start them, and their codes in the text. Rows in announcement order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace qaw {
@@ -19,5 +20,24 @@ inline constexpr AttributeRow kAttributes[6] = {
 };
 
 constexpr std::uint8_t kOffCodeDelta = 0x10;
+
+// Attribute codes of the text, looked up by code byte: the row of kAttributes, and whether
+// the code switches it on.
+struct AttributeCode {
+    std::int8_t row;  // -1: not an attribute code
+    bool on;
+};
+
+constexpr std::array<AttributeCode, 256> makeAttributeCodes() {
+    std::array<AttributeCode, 256> codes{};
+    for (AttributeCode &code : codes) code = {-1, false};
+    for (int row = 0; row < 6; ++row) {
+        codes[kAttributes[row].onCode] = {static_cast<std::int8_t>(row), true};
+        codes[kAttributes[row].onCode + kOffCodeDelta] = {static_cast<std::int8_t>(row), false};
+    }
+    return codes;
+}
+
+inline constexpr std::array<AttributeCode, 256> kAttributeCodes = makeAttributeCodes();
 
 }  // namespace qaw

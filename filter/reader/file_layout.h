@@ -15,6 +15,9 @@ constexpr std::uint32_t kIndexStart = 38;        // 11 bytes per record
 constexpr std::uint32_t kIndexEntrySize = 11;
 constexpr std::uint32_t kTextBase = 38;  // text positions count from here
 
+static_assert(kSignatureFirstOffset + 2 + kHeaderSkipAfterSignature == kLayoutOffsetA,
+              "the header's skip ends at the layout offsets");
+
 // Relative to S.
 constexpr std::uint32_t kPageWidth = 4;    // s16, then left margin, right margin
 constexpr std::uint32_t kScaleSkip = 16;   // bytes between the right margin and the scale

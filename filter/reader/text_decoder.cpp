@@ -25,20 +25,10 @@ enum Code : std::uint16_t {
     kPageBreak = 0x40,
     kCenter = 0x41,
     kAlignRight = 0x42,
-    kAttributeOnFirst = 0x80,
     kFontFirst = 0x88,
     kFontLast = 0x8F,
-    kAttributeOffFirst = 0x90,
     kUnreadableCode = 0xFFFF,  // handled as a code with two parameter bytes
 };
-
-// Row of kAttributes for an on code minus 0x80 (or off code minus 0x90); -1: no attribute.
-constexpr std::int8_t kAttributeRowOfCode[7] = {0, 1, -1, 2, 3, 4, 5};
-
-int attributeRow(std::uint16_t code, std::uint16_t first) {
-    if (code < first || code >= first + 7) return -1;
-    return kAttributeRowOfCode[code - first];
-}
 
 void resendAttributes(const ProcBlock *proc) {
     for (const AttributeRow &row : kAttributes) {
@@ -119,14 +109,15 @@ struct Replay {
 };
 
 void Replay::carryOut(std::uint16_t code) {
-    if (int row = attributeRow(code, kAttributeOnFirst); row >= 0) {
-        callAttribute(proc, kAttributes[row].attribute, true);
-        proc->attributeBits |= kAttributes[row].stateBit;
-        return;
-    }
-    if (int row = attributeRow(code, kAttributeOffFirst); row >= 0) {
-        callAttribute(proc, kAttributes[row].attribute, false);
-        proc->attributeBits &= static_cast<std::uint8_t>(~kAttributes[row].stateBit);
+    if (code < kAttributeCodes.size() && kAttributeCodes[code].row >= 0) {
+        const AttributeCode which = kAttributeCodes[code];
+        const AttributeRow &row = kAttributes[which.row];
+        callAttribute(proc, row.attribute, which.on);
+        if (which.on) {
+            proc->attributeBits |= row.stateBit;
+        } else {
+            proc->attributeBits &= static_cast<std::uint8_t>(~row.stateBit);
+        }
         return;
     }
     if (code >= kFontFirst && code <= kFontLast) {
