@@ -78,12 +78,17 @@ TEST(Open, SignatureIsTakenFromWhereTheStreamStands) {
     EXPECT_EQ(qaw::streamTell(plain.stream), 4u);
     EXPECT_EQ(plain.file.seeks(), 0);
 
-    // Three bytes read first: the signature then matches and the open reads on to the
-    // layout, whose offsets are absolute.
-    Session s(shifted);
+    // A sound document whose bytes 5 and 6 (unused) are not a signature: read from the start
+    // it opens, but after three bytes have been taken the open looks at 5 and 6 and refuses.
+    auto marked = doc;
+    marked[5] = 'x';
+    marked[6] = 'y';
+    Session fromStart(marked);
+    EXPECT_EQ(fromStart.open(), 0);
+    Session s(marked);
     for (int i = 0; i < 3; ++i) readByte(s.stream);
-    s.open();
-    EXPECT_NE(qaw::streamTell(s.stream), 7u) << "the open went on past the signature";
+    EXPECT_EQ(s.open(), -1);
+    EXPECT_EQ(qaw::streamTell(s.stream), 7u);
 }
 
 TEST(Open, LayoutIsScaledInSixteenBits) {
