@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <qaw/test/unpleasant_file.h>
 #include <qaw/writer/document.h>
 
 #include "corpora.h"
-#include "memory_file.h"
 #include "qaw/filter.h"
 #include "reader/reader.h"
 
@@ -23,7 +23,7 @@ namespace {
 using qaw::bench::Corpus;
 namespace writer = qaw::writer;
 
-using qaw::bench::MemoryFile;
+using qaw::test::UnpleasantFile;
 
 struct Work {
     std::uint64_t sum = 0;
@@ -64,10 +64,10 @@ const qaw::bench::BuiltCorpus &corpusFor(Corpus corpus, std::size_t megabytes) {
 }
 
 void replayModule(const qaw::bench::BuiltCorpus &corpus, bool stopEachParagraph, Work &work) {
-    MemoryFile file(corpus.bytes.data(), corpus.bytes.size());
+    auto file = UnpleasantFile::plain(corpus.bytes);
     ProcBlock *proc = VwAllocProc();
     StreamBlock *stream = nullptr;
-    VwLocalUp(&file.file, &stream, proc);
+    VwLocalUp(file.hostFile(), &stream, proc);
     const auto address = reinterpret_cast<std::uintptr_t>(&work);
     VwSetUser(static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32), proc);
     VwSetSoRtn(QAW_ROUTINE_CHARACTER, reinterpret_cast<VwRoutine>(&onCharacter), proc);
@@ -95,15 +95,15 @@ void replayModule(const qaw::bench::BuiltCorpus &corpus, bool stopEachParagraph,
 
 // The floor: nothing can replay faster than this.
 void replayFloor(const qaw::bench::BuiltCorpus &corpus, QawRoutine1 routine, Work &work) {
-    MemoryFile file(corpus.bytes.data(), corpus.bytes.size());
+    auto file = UnpleasantFile::plain(corpus.bytes);
     const auto address = reinterpret_cast<std::uintptr_t>(&work);
     const auto user1 = static_cast<std::uint32_t>(address);
     const auto user2 = static_cast<std::uint32_t>(address >> 32);
-    file.position = corpus.textStart;
+    file.moveTo(corpus.textStart);
     std::uint8_t buffer[2048];
     for (;;) {
         std::uint32_t n = 0;
-        file.file.read(&file.file, buffer, sizeof buffer, &n);
+        file.hostFile()->read(file.hostFile(), buffer, sizeof buffer, &n);
         if (n == 0) break;
         for (std::uint32_t i = 0; i < n; ++i) routine(buffer[i], user1, user2);
     }
@@ -152,11 +152,11 @@ void BM_WindowChange(benchmark::State &state) {
         }
         return writer::build(doc);
     }();
-    MemoryFile file(bytes.data(), bytes.size());
+    auto file = UnpleasantFile::plain(bytes);
     Work work;
     ProcBlock *proc = VwAllocProc();
     StreamBlock *stream = nullptr;
-    VwLocalUp(&file.file, &stream, proc);
+    VwLocalUp(file.hostFile(), &stream, proc);
     const auto address = reinterpret_cast<std::uintptr_t>(&work);
     VwSetUser(static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(address >> 32), proc);
     if (VwStreamOpen(stream, 0, 0, nullptr, proc) != 0) std::abort();

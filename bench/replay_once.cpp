@@ -6,12 +6,12 @@
 #include <iterator>
 #include <vector>
 
-#include "memory_file.h"
 #include "qaw/filter.h"
+#include "qaw/test/unpleasant_file.h"
 
 namespace {
 
-using qaw::bench::MemoryFile;
+using qaw::test::UnpleasantFile;
 
 std::uint64_t sum = 0;
 std::uint64_t characters = 0;
@@ -30,10 +30,10 @@ int main(int argc, char **argv) {
     std::ifstream in(argv[1], std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
-    MemoryFile file(bytes.data(), bytes.size());
+    auto file = UnpleasantFile::plain(bytes);
     ProcBlock *proc = VwAllocProc();
     StreamBlock *stream = nullptr;
-    VwLocalUp(&file.file, &stream, proc);
+    VwLocalUp(file.hostFile(), &stream, proc);
     VwSetSoRtn(QAW_ROUTINE_CHARACTER, reinterpret_cast<VwRoutine>(&onCharacter), proc);
     int status = 1;
     if (VwStreamOpen(stream, 0, 0, nullptr, proc) == 0 && VwStreamRead(stream, proc) == 0)

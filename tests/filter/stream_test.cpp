@@ -1,11 +1,12 @@
 // The buffered input stream over a host file that logs and misbehaves on demand.
 #include <gtest/gtest.h>
 
+#include <qaw/test/unpleasant_file.h>
+
 #include <numeric>
 
 #include "input/stream_block.h"
 #include "interface/proc_block.h"
-#include "support/fake_host_file.h"
 #include "support/test_alloc.h"
 
 namespace qaw::test {
@@ -20,7 +21,7 @@ std::vector<std::uint8_t> counting(std::size_t size) {
 class StreamTest : public ::testing::Test {
   protected:
     void open(std::vector<std::uint8_t> data) {
-        file = std::make_unique<FakeHostFile>(std::move(data));
+        file = std::make_unique<UnpleasantFile>(std::move(data));
         proc = VwAllocProc();
         VwLocalUp(file->hostFile(), &stream, proc);
         ASSERT_NE(stream, nullptr);
@@ -30,8 +31,11 @@ class StreamTest : public ::testing::Test {
         if (stream != nullptr) VwLocalDown(stream, &back);
         if (proc != nullptr) VwFreeProc(proc);
         EXPECT_EQ(allocControl().live, 0);
+        if (file) {
+            EXPECT_TRUE(file->intact()) << file->damage();
+        }
     }
-    std::unique_ptr<FakeHostFile> file;
+    std::unique_ptr<UnpleasantFile> file;
     ProcBlock *proc = nullptr;
     StreamBlock *stream = nullptr;
 };
@@ -66,7 +70,7 @@ TEST_F(StreamTest, EmptyFileEndsAtOnceAndEveryReadAsksAgain) {
     EXPECT_EQ(streamTell(stream), 6u);
     EXPECT_EQ(file->reads(), 6);
     // Bytes added since are read.
-    file->data() = {0x41};
+    file->setData(std::vector<std::uint8_t>{0x41});
     ungetByte(stream);
     streamSeek(stream, 0, kOriginStart);
     EXPECT_EQ(readByte(stream), 0x41);
@@ -208,7 +212,7 @@ TEST_F(StreamTest, OverReportedCountIsCappedAtTheBuffer) {
 }
 
 TEST(StreamBlockLife, LocalUpAndDownHandBackTheHostFile) {
-    FakeHostFile file;
+    UnpleasantFile file;
     ProcBlock *proc = VwAllocProc();
     StreamBlock *stream = nullptr;
     VwLocalUp(file.hostFile(), &stream, proc);
@@ -226,7 +230,7 @@ TEST(StreamBlockLife, LocalUpAndDownHandBackTheHostFile) {
 }
 
 TEST(StreamBlockLife, FailedAllocationStoresNullAndStillResetsTheSlots) {
-    FakeHostFile file;
+    UnpleasantFile file;
     ProcBlock *proc = VwAllocProc();
     StreamBlock *stream = reinterpret_cast<StreamBlock *>(&file);
     allocControl().failNext = true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <link.h>
 
+#include <qaw/test/unpleasant_file.h>
 #include <qaw/writer/document.h>
 
 #include <atomic>
@@ -158,13 +159,13 @@ TEST_F(Allocation, TwoZeroFilledBlocksPerDocumentAndNothingWhileReading) {
     for (int records : {1, 60, 400}) {
         SetUp();
         const auto bytes = sampleDocument(records);
-        qaw::test::MemoryHostFile file(bytes);
+        auto file = qaw::test::UnpleasantFile::plain(bytes);
 
         ProcBlock *proc = api.allocProc();
         ASSERT_NE(proc, nullptr);
         EXPECT_EQ(callocs.load(), 1);
         StreamBlock *stream = nullptr;
-        api.localUp(&file.file, &stream, proc);
+        api.localUp(file.hostFile(), &stream, proc);
         ASSERT_NE(stream, nullptr);
         EXPECT_EQ(callocs.load(), 2);
         EXPECT_TRUE(zeroed);
@@ -179,7 +180,7 @@ TEST_F(Allocation, TwoZeroFilledBlocksPerDocumentAndNothingWhileReading) {
         EXPECT_EQ(others.load(), 0);
 
         HostFile *back = nullptr;
-        EXPECT_EQ(api.localDown(stream, &back), &file.file);
+        EXPECT_EQ(api.localDown(stream, &back), file.hostFile());
         EXPECT_EQ(frees.load(), 1);
         api.freeProc(proc);
         EXPECT_EQ(frees.load(), 2);
@@ -198,15 +199,15 @@ TEST_F(Allocation, FailureAtEitherPointIsHandledAsPromised) {
     api.section(nullptr, proc);
     ASSERT_EQ(sections, 1);
     std::vector<std::uint8_t> none;
-    qaw::test::MemoryHostFile file(none);
+    auto file = qaw::test::UnpleasantFile::plain(none);
     StreamBlock *stream = reinterpret_cast<StreamBlock *>(&file);
     failCallocAfter = 0;
-    api.localUp(&file.file, &stream, proc);
+    api.localUp(file.hostFile(), &stream, proc);
     EXPECT_EQ(stream, nullptr);
     // The slots were reset all the same: the section start now reaches the no-op.
     api.section(nullptr, proc);
     EXPECT_EQ(sections, 1);
-    api.localUp(&file.file, &stream, proc);
+    api.localUp(file.hostFile(), &stream, proc);
     ASSERT_NE(stream, nullptr);
     HostFile *back = nullptr;
     api.localDown(stream, &back);

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <qaw/test/unpleasant_file.h>
 #include <qaw/writer/document.h>
 
 #include <atomic>
@@ -70,12 +71,12 @@ std::vector<std::uint8_t> documentNumber(int n) {
 
 // Reads one document, stopping every `stopEvery` paragraphs and resuming the kept place.
 std::string replay(const ModuleApi &api, const std::vector<std::uint8_t> &bytes, int stopEvery) {
-    MemoryHostFile file(bytes);
+    auto file = UnpleasantFile::plain(bytes);
     Trace trace;
     trace.stopEvery = stopEvery;
     ProcBlock *proc = api.allocProc();
     StreamBlock *stream = nullptr;
-    api.localUp(&file.file, &stream, proc);
+    api.localUp(file.hostFile(), &stream, proc);
     const auto address = reinterpret_cast<std::uintptr_t>(&trace);
     api.setUser(static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32), proc);
     api.setSoRtn(1, reinterpret_cast<VwRoutine>(&r1), proc);

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +19,7 @@ Session::~Session() {
     HostFile *back = nullptr;
     if (stream != nullptr) VwLocalDown(stream, &back);
     VwFreeProc(proc);
+    EXPECT_TRUE(file.intact()) << file.damage();
 }
 
 std::int16_t Session::open(void *openInfo) {

@@ -1,4 +1,4 @@
-// One document opened in the linked module over a fake host file, with a recorder installed.
+// One document opened in the linked module over an unpleasant host file, with a recorder installed.
 #pragma once
 
 #include <array>
@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include <qaw/test/unpleasant_file.h>
 #include <qaw/writer/document.h>
 
-#include "fake_host_file.h"
 #include "format_model.h"
 #include "interface/proc_block.h"
 #include "recorder.h"
@@ -34,7 +34,7 @@ class Session {
     // Releases the stream block and makes a new one over the same file.
     void reattach();
 
-    FakeHostFile file;
+    UnpleasantFile file;
     ProcBlock *proc = nullptr;
     StreamBlock *stream = nullptr;
     Recorder recorder;

@@ -13,27 +13,6 @@ void resolve(void *handle, F &target, const char *name) {
     target = reinterpret_cast<F>(dlsym(handle, name));
 }
 
-std::int32_t memRead(HostFile *f, void *d, std::uint32_t count, std::uint32_t *delivered) {
-    auto *m = reinterpret_cast<MemoryHostFile *>(f);
-    const auto size = static_cast<std::uint32_t>(m->data->size());
-    std::uint32_t n = m->position < size ? size - m->position : 0;
-    if (n > count) n = count;
-    if (n != 0) std::memcpy(d, m->data->data() + m->position, n);
-    m->position += n;
-    *delivered = n;
-    return 0;
-}
-
-std::int32_t memSeek(HostFile *f, std::uint32_t, std::uint32_t offset) {
-    reinterpret_cast<MemoryHostFile *>(f)->position = offset;
-    return 0;
-}
-
-std::int32_t memTell(HostFile *f, std::uint32_t *position) {
-    *position = reinterpret_cast<MemoryHostFile *>(f)->position;
-    return 0;
-}
-
 }  // namespace
 
 ModuleApi loadModule(const char *path) {
@@ -64,9 +43,6 @@ bool complete(const ModuleApi &api) {
            api.setUser && api.open && api.read && api.seek && api.tell && api.section &&
            api.getData && api.setData && api.getRtns && api.getInfo && api.noop;
 }
-
-MemoryHostFile::MemoryHostFile(const std::vector<std::uint8_t> &bytes)
-    : file{nullptr, &memRead, nullptr, &memSeek, &memTell}, data(&bytes), position(0) {}
 
 bool readKeepingPlaces(const ModuleApi &api, StreamBlock *stream, ProcBlock *proc,
                        const bool &ended) {

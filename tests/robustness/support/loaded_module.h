@@ -33,15 +33,6 @@ struct ModuleApi {
 ModuleApi loadModule(const char *path);
 bool complete(const ModuleApi &api);
 
-// A host file over bytes the caller keeps; the five entries first.
-struct MemoryHostFile {
-    HostFile file;
-    const std::vector<std::uint8_t> *data;
-    std::uint32_t position;
-
-    explicit MemoryHostFile(const std::vector<std::uint8_t> &bytes);
-};
-
 // Stops at every paragraph end, keeps the place and resumes it, until the end or a failure.
 // Returns whether the whole document was read.
 bool readKeepingPlaces(const ModuleApi &api, StreamBlock *stream, ProcBlock *proc,
