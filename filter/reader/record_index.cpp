@@ -123,7 +123,15 @@ std::int16_t gotoRecord(std::int16_t n, ProcBlock *proc) {
     proc->leftColumn = static_cast<std::int16_t>(proc->leftMargin + record.leftIndent);
     proc->rightColumn = static_cast<std::int16_t>(proc->rightLimit - record.rightIndent);
     proc->bytesLeft = static_cast<std::int16_t>(record.textLength);
+    // The record's flags replace the running state. An attribute they switch off is
+    // announced off, so a host reading straight through sees what a read resumed here sees.
+    const std::uint8_t wasOn = proc->attributeBits;
     proc->attributeBits = 0;
+    for (const AttributeRow &row : kAttributes) {
+        if ((wasOn & row.stateBit) != 0 && (record.flags & row.flagBit) == 0) {
+            callAttribute(proc, row.attribute, false);
+        }
+    }
     for (const AttributeRow &row : kAttributes) {
         if ((record.flags & row.flagBit) == 0) continue;
         proc->attributeBits |= row.stateBit;
@@ -146,6 +154,7 @@ extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1
     proc->sentFirstIndent = 0;
     proc->sentLeftIndent = 0;
     proc->sentRightIndent = 0;
+    proc->attributeBits = 0;  // a new document: nothing of an earlier one is on
     proc->stream = stream;
 
     FieldReader in{stream};

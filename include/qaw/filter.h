@@ -261,7 +261,11 @@ QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t ignored1, uint32_t ig
 QAW_API int16_t VwStreamSection(StreamBlock *stream, ProcBlock *proc);
 /* Replays text until a stop at a paragraph end or the end of the document (both 0); -1 when
  * the next record cannot be positioned, the data ends inside a record, a record is too long
- * to count (32768 bytes or more), or the block is not positioned on a record. */
+ * to count (32768 bytes or more), or the block is not positioned on a record. The data ends
+ * inside a record when a character, code or parameter byte that the record's count covers
+ * cannot be read: the read then fails and never announces the end of the document. Passing
+ * to the next record (and to the end) announces off every attribute that is on and that the
+ * record does not start with, then on every attribute it starts with. */
 QAW_API int16_t VwStreamRead(StreamBlock *stream, ProcBlock *proc);
 /* Stores the position of the next byte the reader takes; always 0. */
 QAW_API int16_t VwStreamTell(StreamBlock *stream, uint32_t *outPosition);

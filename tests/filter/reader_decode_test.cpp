@@ -122,11 +122,14 @@ TEST(Decode, TextCodeLanguage) {
          {align(2), chr('X'), indents(10, 0, 10), paragraphEnd(), align(1)}},
         {"attribute codes are sent whatever the state",
          "\xFF\x90\xFF\x85\xFF\x85\xFF\x96\xFF\x86",
-         {attr(2, false), attr(3, true), attr(3, true), attr(12, false), attr(12, true)}},
+         // the end of the document switches off what is still on
+         {attr(2, false), attr(3, true), attr(3, true), attr(12, false), attr(12, true),
+          attr(3, false), attr(12, false)}},
         {"every attribute",
          "\xFF\x80\xFF\x81\xFF\x83\xFF\x84\xFF\x85\xFF\x86\xFF\x91\xFF\x93\xFF\x94",
          {attr(2, true), attr(4, true), attr(11, true), attr(10, true), attr(3, true),
-          attr(12, true), attr(4, false), attr(11, false), attr(10, false)}},
+          attr(12, true), attr(4, false), attr(11, false), attr(10, false), attr(2, false),
+          attr(3, false), attr(12, false)}},
         {"fonts", "\xFF\x88\xFF\x8C\xFF\x8F", {font(1), font(5), font(8)}},
         {"tab and page break", "\xFF\x04\xFF\x40", {{2, {3}}, {2, {4}}}},
         {"control and high bytes are text",
@@ -211,8 +214,60 @@ TEST(Decode, StopAtARecordEndPositionsTheNextRecord) {
     s.recorder.clear();
     s.recorder.answer = nullptr;
     ASSERT_EQ(s.read(), 0);
-    EXPECT_EQ(s.recorder.calls, startSequence(0x01, 10, 0, 10, 240, 1) +
-                                    (std::vector<Call>{chr('B'), paragraphEnd(), documentEnd()}));
+    EXPECT_EQ(s.recorder.calls,
+              startSequence(0x01, 10, 0, 10, 240, 1) +
+                  (std::vector<Call>{chr('B'), paragraphEnd(), attr(2, false), documentEnd()}));
+}
+
+// A record's flags replace the running attributes: what they leave out is switched off
+// before its first character, what they hold is switched on, whatever was on before.
+TEST(Decode, RecordFlagsReplaceTheRunningAttributesStraightOn) {
+    Document doc;
+    Record first;
+    first.text.chars("a")
+        .on(Attribute::Bold)
+        .on(Attribute::Italic)
+        .on(Attribute::Strike)
+        .chars("b");
+    Record second;
+    second.flags = 0x22 | 0x84;  // italic and underline; the ignored bits change nothing
+    second.text.chars("c").paragraphEnd();
+    Record third;  // flags left to the writer: the running state, so nothing goes off
+    third.text.chars("d").paragraphEnd();
+    doc.records = {first, second, third};
+    Session s(writer::build(doc));
+    ASSERT_EQ(s.open(), 0);
+    ASSERT_EQ(s.read(), 0);
+    EXPECT_EQ(
+        afterStart(s),
+        (chars("a") + std::vector<Call>{attr(2, true), attr(4, true), attr(12, true), chr('b'),
+                                        // record 1
+                                        attr(2, false), attr(12, false), attr(4, true),
+                                        attr(3, true), chr('c'), indents(10, 0, 10), paragraphEnd(),
+                                        // record 2
+                                        attr(4, true), attr(3, true), chr('d'), paragraphEnd(),
+                                        // the end of the document
+                                        attr(4, false), attr(3, false), documentEnd()}));
+    EXPECT_EQ(s.proc->attributeBits, 0);
+}
+
+// A character, code or parameter byte that the record's count covers but the file does not
+// hold fails the read, and the end of the document is never announced: not even when the
+// missing bytes are the last the count covers, so that taking them as read would pass on to
+// the end.
+TEST(Decode, ACodeCutShortInsideTheRecordFailsWithoutAnEnd) {
+    const std::string before(3000, 'x');  // past the buffer the open leaves filled
+    const std::string codes = std::string("\xFF\x24\x32\x00\xFF\x22\x04\x00", 8);
+    for (std::size_t kept = 0; kept < codes.size(); ++kept) {
+        Document doc = oneRecord(before + codes);
+        Session s(writer::build(doc));
+        ASSERT_EQ(s.open(), 0);
+        const std::uint32_t textStart = s.proc->recordCache[0].textPosition;
+        s.file.data().resize(textStart + before.size() + kept);
+        EXPECT_EQ(s.read(), -1) << kept;
+        EXPECT_EQ(s.recorder.text(), before) << kept;
+        for (const Call &call : s.recorder.calls) EXPECT_NE(call, documentEnd()) << kept;
+    }
 }
 
 TEST(Decode, StopAtTheLastParagraphLeavesTheEndForTheNextCall) {

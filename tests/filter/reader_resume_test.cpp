@@ -40,18 +40,23 @@ void expectSame(const FormatModel &expected, const FormatModel &actual, const st
     EXPECT_TRUE(actual.ended) << what;
 }
 
+// Also where records start with attributes other than those the text before them leaves
+// on: passing into such a record straight on must show what a read resumed there shows.
 TEST(Resume, StoppingAtEveryParagraphEndChangesNothing) {
-    for (std::uint32_t seed : {1u, 2u, 3u}) {
-        const auto bytes = writer::build(randomDocument(seed, 130));
-        const FormatModel whole = replayWhole(bytes);
-        ASSERT_TRUE(whole.ended) << seed;
-        ASSERT_TRUE(whole.ended);
-        ASSERT_GT(whole.paragraphs.size(), 50u);
-        for (int stop = 0; stop < static_cast<int>(whole.paragraphs.size()); ++stop) {
-            for (Through through : {Through::SameStream, Through::NewStream}) {
-                expectSame(whole, interrupted(bytes, stop, through),
-                           "seed " + std::to_string(seed) + " stop " + std::to_string(stop) +
-                               (through == Through::NewStream ? " new stream" : ""));
+    for (RecordFlags flags : {RecordFlags::Running, RecordFlags::Own}) {
+        for (std::uint32_t seed : {1u, 2u, 3u}) {
+            const auto bytes = writer::build(randomDocument(seed, 130, flags));
+            const std::string name =
+                "seed " + std::to_string(seed) + (flags == RecordFlags::Own ? " own flags" : "");
+            const FormatModel whole = replayWhole(bytes);
+            ASSERT_TRUE(whole.ended) << name;
+            ASSERT_GT(whole.paragraphs.size(), 50u);
+            for (int stop = 0; stop < static_cast<int>(whole.paragraphs.size()); ++stop) {
+                for (Through through : {Through::SameStream, Through::NewStream}) {
+                    expectSame(whole, interrupted(bytes, stop, through),
+                               name + " stop " + std::to_string(stop) +
+                                   (through == Through::NewStream ? " new stream" : ""));
+                }
             }
         }
     }
@@ -111,8 +116,9 @@ TEST(Resume, AttributesSwitchedInsideTheRecordSurviveTheSeek) {
     EXPECT_EQ(place.save[20], 0x01);
     s.recorder.clear();
     ASSERT_EQ(s.resume(place), 0);
-    // Positioning announces the record's starting attributes; the state is the kept one.
-    EXPECT_EQ(s.recorder.calls, (std::vector<Call>{attr(3, true)}));
+    // Positioning announces the record's starting attributes, switching off the kept ones it
+    // does not start with; the state is then the kept one.
+    EXPECT_EQ(s.recorder.calls, (std::vector<Call>{attr(2, false), attr(3, true)}));
     EXPECT_EQ(s.proc->attributeBits, 0x01);
     s.recorder.clear();
     ASSERT_EQ(s.read(), 0);

@@ -81,11 +81,22 @@ TEST(Document, HandsACallSinkEveryCallAsMade) {
     const Events expected = {
         "99: 8 2 1 0",  // open: bold on
         "18: 0 0 0",    // section
-        "99: 8 2 1 0",        "99: 8 4 0 0",   "99: 8 11 0 0",
-        "99: 8 10 0 0",       "99: 8 3 0 0",   "99: 8 12 0 0",
-        "99: 13 0 0 0",       "33: 3 240 0 0", "31: 1",
-        "99: 12 1 0 0",       "1: 97",         "1: 98",  // one call a character
-        "99: 13 1440 0 1440", "5: 1 0",        "5: 2 0",
+        "99: 8 2 1 0",
+        "99: 8 4 0 0",
+        "99: 8 11 0 0",
+        "99: 8 10 0 0",
+        "99: 8 3 0 0",
+        "99: 8 12 0 0",
+        "99: 13 0 0 0",
+        "33: 3 240 0 0",
+        "31: 1",
+        "99: 12 1 0 0",
+        "1: 97",
+        "1: 98",  // one call a character
+        "99: 13 1440 0 1440",
+        "5: 1 0",
+        "99: 8 2 0 0",  // the end of the document switches bold off
+        "5: 2 0",
     };
     EXPECT_EQ(recorder.calls, expected);
 }

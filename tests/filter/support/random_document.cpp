@@ -5,7 +5,7 @@
 
 namespace qaw::test {
 
-writer::Document randomDocument(std::uint32_t seed, int records) {
+writer::Document randomDocument(std::uint32_t seed, int records, RecordFlags flags) {
     using writer::Attribute;
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -71,6 +71,9 @@ writer::Document randomDocument(std::uint32_t seed, int records) {
         }
         // Most records end their paragraph; some let it run into the next record.
         if (pick(4) != 0) text.paragraphEnd();
+        if (flags == RecordFlags::Own && pick(3) == 0) {
+            record.flags = static_cast<std::uint8_t>(pick(256));
+        }
         doc.records.push_back(std::move(record));
     }
     return doc;

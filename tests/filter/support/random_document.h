@@ -8,6 +8,11 @@
 
 namespace qaw::test {
 
-writer::Document randomDocument(std::uint32_t seed, int records);
+// With own flags, about a third of the records start with attributes of their own (ignored
+// flag bits included) rather than those the texts before them leave on.
+enum class RecordFlags { Running, Own };
+
+writer::Document randomDocument(std::uint32_t seed, int records,
+                                RecordFlags flags = RecordFlags::Running);
 
 }  // namespace qaw::test
