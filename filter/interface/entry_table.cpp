@@ -13,30 +13,31 @@ QAW_API void VwStreamClose(void) __attribute__((alias("VwDoSpecial")));
 QAW_API void VwStreamReadRecord(void) __attribute__((alias("VwDoSpecial")));
 
 QAW_API void VwGetRtns(VwRoutine *table, uint32_t version) {
+    if (table == nullptr) return;
     const auto v = static_cast<std::uint16_t>(version & 0xFFFFu);
-    table[0] = reinterpret_cast<VwRoutine>(&VwStreamOpen);
-    table[1] = reinterpret_cast<VwRoutine>(&VwStreamSection);
-    table[2] = reinterpret_cast<VwRoutine>(&VwStreamRead);
-    table[3] = reinterpret_cast<VwRoutine>(&VwStreamTell);
-    table[4] = reinterpret_cast<VwRoutine>(&VwStreamSeek);
-    table[5] = reinterpret_cast<VwRoutine>(&VwGetInfo);
-    table[6] = reinterpret_cast<VwRoutine>(&VwGetData);
-    table[7] = reinterpret_cast<VwRoutine>(&VwSetData);
-    table[8] = reinterpret_cast<VwRoutine>(&VwLocalUp);
-    table[9] = reinterpret_cast<VwRoutine>(&VwLocalDown);
-    table[10] = reinterpret_cast<VwRoutine>(&VwAllocProc);
-    table[11] = reinterpret_cast<VwRoutine>(&VwFreeProc);
-    table[12] = reinterpret_cast<VwRoutine>(&VwSetUser);
-    table[13] = reinterpret_cast<VwRoutine>(&VwSetSoRtn);
-    table[14] = &VwDoSpecial;
-    table[15] = nullptr;
-    table[16] = nullptr;
-    table[17] = &VwDoSpecial;
-    if (v >= 19) table[18] = &VwDoSpecial;
-    if (v >= 22) {
-        table[19] = nullptr;
-        table[20] = nullptr;
-        table[21] = nullptr;
+    table[QAW_ENTRY_STREAM_OPEN] = reinterpret_cast<VwRoutine>(&VwStreamOpen);
+    table[QAW_ENTRY_STREAM_SECTION] = reinterpret_cast<VwRoutine>(&VwStreamSection);
+    table[QAW_ENTRY_STREAM_READ] = reinterpret_cast<VwRoutine>(&VwStreamRead);
+    table[QAW_ENTRY_STREAM_TELL] = reinterpret_cast<VwRoutine>(&VwStreamTell);
+    table[QAW_ENTRY_STREAM_SEEK] = reinterpret_cast<VwRoutine>(&VwStreamSeek);
+    table[QAW_ENTRY_GET_INFO] = reinterpret_cast<VwRoutine>(&VwGetInfo);
+    table[QAW_ENTRY_GET_DATA] = reinterpret_cast<VwRoutine>(&VwGetData);
+    table[QAW_ENTRY_SET_DATA] = reinterpret_cast<VwRoutine>(&VwSetData);
+    table[QAW_ENTRY_LOCAL_UP] = reinterpret_cast<VwRoutine>(&VwLocalUp);
+    table[QAW_ENTRY_LOCAL_DOWN] = reinterpret_cast<VwRoutine>(&VwLocalDown);
+    table[QAW_ENTRY_ALLOC_PROC] = reinterpret_cast<VwRoutine>(&VwAllocProc);
+    table[QAW_ENTRY_FREE_PROC] = reinterpret_cast<VwRoutine>(&VwFreeProc);
+    table[QAW_ENTRY_SET_USER] = reinterpret_cast<VwRoutine>(&VwSetUser);
+    table[QAW_ENTRY_SET_SO_RTN] = reinterpret_cast<VwRoutine>(&VwSetSoRtn);
+    table[QAW_ENTRY_NOOP_15] = &VwDoSpecial;
+    table[QAW_ENTRY_NULL_16] = nullptr;
+    table[QAW_ENTRY_NULL_17] = nullptr;
+    table[QAW_ENTRY_NOOP_18] = &VwDoSpecial;
+    if (v >= QAW_ENTRIES_FROM_19) table[QAW_ENTRY_NOOP_19] = &VwDoSpecial;
+    if (v >= QAW_ENTRIES_FROM_22) {
+        table[QAW_ENTRY_NULL_20] = nullptr;
+        table[QAW_ENTRY_NULL_21] = nullptr;
+        table[QAW_ENTRY_NULL_22] = nullptr;
     }
 }
 

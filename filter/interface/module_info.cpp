@@ -13,8 +13,8 @@ struct FileTypeEntry {
 
 // The build stamp comes from the compiler, which honours SOURCE_DATE_EPOCH.
 struct ModuleDescriptor {
-    char buildTime[9];
-    char buildDate[12];
+    char buildTime[QAW_BUILD_TIME_SIZE];
+    char buildDate[QAW_BUILD_DATE_SIZE];
     FileTypeEntry fileTypes[1];
 };
 
@@ -60,15 +60,15 @@ struct NumericAnswer {
 
 constexpr NumericAnswer kNumericAnswers[] = {
     {QAW_INFO_SAVE_DATA_SIZE, 2, QAW_SAVE_DATA_SIZE},
-    {QAW_INFO_PRIVATE_SIZE, 2, 660},
-    {QAW_INFO_CONSTANT_3, 2, 0},
-    {QAW_INFO_CONSTANT_4, 2, 400},
-    {QAW_INFO_CONSTANT_5, 2, 440},
+    {QAW_INFO_PRIVATE_SIZE, 2, QAW_PRIVATE_SIZE},
+    {QAW_INFO_OPTIONS, 2, QAW_OPTIONS_NONE},
+    {QAW_INFO_OLDEST_INTERFACE, 2, QAW_OLDEST_INTERFACE},
+    {QAW_INFO_NEWEST_INTERFACE, 2, QAW_NEWEST_INTERFACE},
     {QAW_INFO_FILE_TYPE_COUNT, 2, kFileTypeCount},
-    {QAW_INFO_CONSTANT_10, 2, 0},
-    {QAW_INFO_CONSTANT_11, 2, 0},
-    {QAW_INFO_CONSTANT_12, 4, 0x12345678u},
-    {QAW_INFO_CONSTANT_13, 4, 0},
+    {QAW_INFO_SECTION_DATA_SIZE, 2, 0},
+    {QAW_INFO_SPECIAL_COUNT, 2, 0},
+    {QAW_INFO_BYTE_ORDER_MARK, 4, QAW_BYTE_ORDER_MARK},
+    {QAW_INFO_RESERVED, 4, 0},
 };
 
 }  // namespace

@@ -58,11 +58,12 @@ inline void callAlignment(const ProcBlock *proc, std::uint32_t alignment) {
     callRequest(proc, QAW_REQUEST_ALIGNMENT, alignment, 0, 0);
 }
 
-// Request 13: signed columns times 144, passed in 32-bit words.
+// Request 13: signed columns in twips, passed in 32-bit words.
 inline void callIndents(const ProcBlock *proc, std::int16_t left, std::int16_t right,
                         std::int16_t first) {
-    callRequest(proc, QAW_REQUEST_INDENTS, static_cast<std::uint32_t>(left * 144),
-                static_cast<std::uint32_t>(right * 144), static_cast<std::uint32_t>(first * 144));
+    callRequest(proc, QAW_REQUEST_INDENTS, static_cast<std::uint32_t>(left * QAW_TWIPS_PER_COLUMN),
+                static_cast<std::uint32_t>(right * QAW_TWIPS_PER_COLUMN),
+                static_cast<std::uint32_t>(first * QAW_TWIPS_PER_COLUMN));
 }
 
 }  // namespace qaw

@@ -1,30 +1,50 @@
-// Where things lie in a document: the file layout as one table. S is the sum of the two
-// layout offsets of the header.
+// Where things lie in a document: the file layout as one table. Header offsets are absolute
+// (from the signature's file start); layout-area offsets count from its start S, the sum of
+// the two layout offsets; index-entry fields count from the entry's first byte. All
+// multi-byte fields are little-endian.
 #pragma once
 
 #include <cstdint>
 
 namespace qaw::layout {
 
-constexpr std::uint32_t kSignatureFirstOffset = 2;  // 0x57 'W'
+// Header.
+constexpr std::uint32_t kSignature = 2;  // 'W' 'P'
 constexpr std::uint8_t kSignatureFirst = 0x57;
-constexpr std::uint8_t kSignatureSecond = 0x50;  // 'P'
-constexpr int kHeaderSkipAfterSignature = 23;    // offsets 4 to 26
-constexpr std::uint32_t kLayoutOffsetA = 27;     // u32, then u32 layoutOffsetB at 31
-constexpr std::uint32_t kIndexStart = 38;        // 11 bytes per record
-constexpr std::uint32_t kIndexEntrySize = 11;
-constexpr std::uint32_t kTextBase = 38;  // text positions count from here
+constexpr std::uint8_t kSignatureSecond = 0x50;
+constexpr std::uint32_t kLayoutOffsetA = 27;  // u32
+constexpr std::uint32_t kLayoutOffsetB = 31;  // u32
+constexpr std::uint32_t kIndexStart = 38;     // first record's index entry
+constexpr std::uint32_t kTextBase = 38;       // text offsets count from here
 
-static_assert(kSignatureFirstOffset + 2 + kHeaderSkipAfterSignature == kLayoutOffsetA,
-              "the header's skip ends at the layout offsets");
+// One index entry, at kIndexStart + kEntrySize * record.
+constexpr std::uint32_t kEntrySize = 11;
+constexpr std::uint32_t kEntryLeftIndent = 2;   // s8
+constexpr std::uint32_t kEntryRightIndent = 3;  // s8
+constexpr std::uint32_t kEntryTextLength = 4;   // u16
+constexpr std::uint32_t kEntryTextOffset = 6;   // u32
+constexpr std::uint32_t kEntryFlags = 10;       // u8
 
-// Relative to S.
-constexpr std::uint32_t kPageWidth = 4;    // s16, then left margin, right margin
-constexpr std::uint32_t kScaleSkip = 16;   // bytes between the right margin and the scale
-constexpr std::uint32_t kIndexInfo = 339;  // u16 layoutWord, s16 startRecord, u32 count
+// The layout area, relative to S.
+constexpr std::uint32_t kPageWidth = 4;      // s16, raw
+constexpr std::uint32_t kLeftMargin = 6;     // s16, raw
+constexpr std::uint32_t kRightMargin = 8;    // s16, raw
+constexpr std::uint32_t kScale = 26;         // s16, thousandths
+constexpr std::uint32_t kLayoutWord = 339;   // u16, not read
+constexpr std::uint32_t kStartRecord = 341;  // s16
+constexpr std::uint32_t kRecordCount = 343;  // u32
 
-// A record index entry: 2 skipped bytes, s8 left indent, s8 right indent, u16 text length,
-// u32 text offset, u8 flags.
-constexpr int kEntrySkip = 2;
+// The reader takes some runs of fields in one pass; these are the gaps it skips.
+constexpr int kSkipSignatureToLayoutOffsets = kLayoutOffsetA - (kSignature + 2);
+constexpr int kSkipRightMarginToScale = kScale - (kRightMargin + 2);
+
+static_assert(kLayoutOffsetB == kLayoutOffsetA + 4 && kIndexStart >= kLayoutOffsetB + 4);
+static_assert(kLeftMargin == kPageWidth + 2 && kRightMargin == kLeftMargin + 2);
+static_assert(kStartRecord == kLayoutWord + 2 && kRecordCount == kStartRecord + 2);
+static_assert(kEntryRightIndent == kEntryLeftIndent + 1 &&
+                  kEntryTextLength == kEntryRightIndent + 1 &&
+                  kEntryTextOffset == kEntryTextLength + 2 && kEntryFlags == kEntryTextOffset + 4 &&
+                  kEntrySize == kEntryFlags + 1,
+              "an entry's fields are read one after another");
 
 }  // namespace qaw::layout

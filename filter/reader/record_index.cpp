@@ -40,7 +40,7 @@ void skipBytes(StreamBlock *stream, int count) {
 }
 
 void readEntry(FieldReader &in, CachedRecord *slot) {
-    skipBytes(in.stream, layout::kEntrySkip);
+    skipBytes(in.stream, static_cast<int>(layout::kEntryLeftIndent));
     slot->leftIndent = static_cast<std::int8_t>(in.u8());
     slot->rightIndent = static_cast<std::int8_t>(in.u8());
     slot->textLength = in.u16();
@@ -50,13 +50,16 @@ void readEntry(FieldReader &in, CachedRecord *slot) {
 
 // One entry from bytes already in the buffer: unsigned temporaries, little-endian.
 void parseEntry(const std::uint8_t *p, CachedRecord *slot) {
-    slot->leftIndent = static_cast<std::int8_t>(p[2]);
-    slot->rightIndent = static_cast<std::int8_t>(p[3]);
-    slot->textLength = static_cast<std::uint16_t>(p[4] | (p[5] << 8));
-    const std::uint32_t offset =
-        p[6] | (p[7] << 8) | (p[8] << 16) | (static_cast<std::uint32_t>(p[9]) << 24);
-    slot->textPosition = offset + layout::kTextBase;
-    slot->flags = p[10];
+    using namespace layout;
+    slot->leftIndent = static_cast<std::int8_t>(p[kEntryLeftIndent]);
+    slot->rightIndent = static_cast<std::int8_t>(p[kEntryRightIndent]);
+    const std::uint8_t *length = p + kEntryTextLength;
+    slot->textLength = static_cast<std::uint16_t>(length[0] | (length[1] << 8));
+    const std::uint8_t *offset = p + kEntryTextOffset;
+    slot->textPosition = (offset[0] | (offset[1] << 8) | (offset[2] << 16) |
+                          (static_cast<std::uint32_t>(offset[3]) << 24)) +
+                         kTextBase;
+    slot->flags = p[kEntryFlags];
 }
 
 // Reads `count` entries: straight from the buffer while whole entries lie in it, byte by byte
@@ -65,19 +68,19 @@ int readEntries(FieldReader &in, CachedRecord *slots, int count) {
     StreamBlock *stream = in.stream;
     int done = 0;
     while (done < count) {
-        const int whole = stream->unread / static_cast<int>(layout::kIndexEntrySize);
+        const int whole = stream->unread / static_cast<int>(layout::kEntrySize);
         const int take = whole < count - done ? whole : count - done;
         if (take <= 0) {
             readEntry(in, &slots[done++]);
             continue;
         }
         const std::uint8_t *p = stream->cursor;
-        for (int i = 0; i < take; ++i, p += layout::kIndexEntrySize) {
+        for (int i = 0; i < take; ++i, p += layout::kEntrySize) {
             parseEntry(p, &slots[done + i]);
         }
         stream->cursor = p;
-        stream->unread = static_cast<std::int16_t>(
-            stream->unread - take * static_cast<int>(layout::kIndexEntrySize));
+        stream->unread =
+            static_cast<std::int16_t>(stream->unread - take * static_cast<int>(layout::kEntrySize));
         done += take;
     }
     return done;
@@ -88,7 +91,7 @@ std::int16_t scaled(std::int16_t raw, std::int16_t scale) {
 }
 
 void fillOpenInfo(unsigned char *info) {
-    const std::uint32_t words[2] = {fileTypeCode(), 0x00010100u};
+    const std::uint32_t words[2] = {fileTypeCode(), QAW_FILE_TYPE_VERSION};
     for (int w = 0; w < 2; ++w) {
         for (int b = 0; b < 4; ++b)
             info[w * 4 + b] = static_cast<unsigned char>(words[w] >> (8 * b));
@@ -106,7 +109,7 @@ std::int16_t gotoRecord(std::int16_t n, ProcBlock *proc) {
     StreamBlock *stream = proc->stream;
     if (!(proc->cacheFirst <= n && n < proc->cacheFirst + proc->cacheCount)) {
         proc->cacheFirst = static_cast<std::int16_t>(n / kCacheSlots * kCacheSlots);
-        streamSeek(stream, layout::kIndexStart + layout::kIndexEntrySize * proc->cacheFirst,
+        streamSeek(stream, layout::kIndexStart + layout::kEntrySize * proc->cacheFirst,
                    kOriginStart);
         for (int j = 0; j < kCacheSlots && proc->cacheFirst + j <= count; ++j) {
             proc->recordCache[j] = CachedRecord{};
@@ -148,7 +151,7 @@ extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1
     if (openInfo != nullptr) fillOpenInfo(static_cast<unsigned char *>(openInfo));
 
     proc->selectorNumber = 1;
-    proc->spacing = 240;
+    proc->spacing = QAW_TWIPS_PER_LINE_STEP;
     proc->recordIndex = 0;
     proc->resumePosition = 0;
     proc->sentFirstIndent = 0;
@@ -158,12 +161,12 @@ extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1
     proc->stream = stream;
 
     FieldReader in{stream};
-    skipBytes(stream, layout::kSignatureFirstOffset);
+    skipBytes(stream, static_cast<int>(layout::kSignature));
     const std::uint8_t first = in.u8();
     const std::uint8_t second = in.u8();
     if (first != layout::kSignatureFirst || second != layout::kSignatureSecond) return -1;
 
-    skipBytes(stream, layout::kHeaderSkipAfterSignature);
+    skipBytes(stream, layout::kSkipSignatureToLayoutOffsets);
     const std::uint32_t offsetA = in.u32();
     const std::uint32_t layoutBase = offsetA + in.u32();
 
@@ -171,14 +174,14 @@ extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1
     const auto rawWidth = static_cast<std::int16_t>(in.u16());
     const auto rawLeft = static_cast<std::int16_t>(in.u16());
     const auto rawRight = static_cast<std::int16_t>(in.u16());
-    streamSeek(stream, layout::kScaleSkip, kOriginCurrent);
+    streamSeek(stream, layout::kSkipRightMarginToScale, kOriginCurrent);
     const auto scale = static_cast<std::int16_t>(in.u16());
     proc->pageWidth = scaled(rawWidth, scale);
     proc->leftMargin = scaled(rawLeft, scale);
     proc->rightMargin = scaled(rawRight, scale);
     proc->rightLimit = static_cast<std::int16_t>(proc->pageWidth - proc->rightMargin);
 
-    streamSeek(stream, layoutBase + layout::kIndexInfo, kOriginStart);
+    streamSeek(stream, layoutBase + layout::kLayoutWord, kOriginStart);
     in.u16();  // layout word, unused
     proc->startRecord = static_cast<std::int16_t>(in.u16());
     proc->recordCount = in.u32();

@@ -151,7 +151,7 @@ void Replay::carryOut(std::uint16_t code) {
             const std::uint16_t p1 = takeByte();
             takeByte();
             const int step = (p1 >= 0x31 && p1 <= 0x39) ? p1 - 0x30 : 1;
-            proc->spacing = static_cast<std::uint16_t>(step * 240);
+            proc->spacing = static_cast<std::uint16_t>(step * QAW_TWIPS_PER_LINE_STEP);
             callSpacing(proc, proc->spacing);
             return;
         }

@@ -117,18 +117,26 @@ typedef void (*QawRoutine99)(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uin
 
 /* ---- Sizes and numbers ---------------------------------------------------------------- */
 
-enum {
-    QAW_SAVE_DATA_SIZE = 24,      /* the save record of VwGetData and VwSetData */
-    QAW_OPEN_INFO_SIZE = 18,      /* the record VwStreamOpen fills */
-    QAW_ENTRY_TABLE_SIZE = 22,    /* entries of the largest table (version 22 and above) */
-    QAW_SAVE_RESUME_POSITION = 0, /* offset of the resume position in the save record */
-    QAW_STATUS_OK = 0,
-    QAW_STATUS_FAILED = -1
+/* Sizes in bytes of what the host holds or passes. */
+enum QawSize {
+    QAW_SAVE_DATA_SIZE = 24,  /* the save record of VwGetData and VwSetData */
+    QAW_OPEN_INFO_SIZE = 18,  /* the record VwStreamOpen fills */
+    QAW_PRIVATE_SIZE = 660,   /* the state block's private part, as VwGetInfo reports it */
+    QAW_BUILD_DATE_SIZE = 12, /* "Mmm dd yyyy" and a zero */
+    QAW_BUILD_TIME_SIZE = 9   /* "hh:mm:ss" and a zero */
 };
 
-/* Entry table: position p is index p - 1. A host of version 18 provides 18 entries, of
- * version 19 to 21 19 entries, of version 22 and above 22. */
-enum {
+/* Byte offsets in the save record. */
+enum QawSaveOffset {
+    QAW_SAVE_RESUME_POSITION = 0 /* u32 little-endian: where VwStreamSeek goes back to */
+};
+
+/* Results of the reading entry points (int16_t). */
+enum QawStatus { QAW_STATUS_OK = 0, QAW_STATUS_FAILED = -1 };
+
+/* Entry table: position p is index p - 1. Positions 16, 17 and 20 to 22 are written as
+ * NULL; the others hold the entry point of their name or the shared no-op. */
+enum QawEntry {
     QAW_ENTRY_STREAM_OPEN = 0,
     QAW_ENTRY_STREAM_SECTION = 1,
     QAW_ENTRY_STREAM_READ = 2,
@@ -143,67 +151,116 @@ enum {
     QAW_ENTRY_FREE_PROC = 11,
     QAW_ENTRY_SET_USER = 12,
     QAW_ENTRY_SET_SO_RTN = 13,
-    QAW_ENTRY_NOOP_15 = 14, /* positions 15, 18 and 19 hold the shared no-op */
+    QAW_ENTRY_NOOP_15 = 14,
+    QAW_ENTRY_NULL_16 = 15,
+    QAW_ENTRY_NULL_17 = 16,
     QAW_ENTRY_NOOP_18 = 17,
-    QAW_ENTRY_NOOP_19 = 18
+    QAW_ENTRY_NOOP_19 = 18,
+    QAW_ENTRY_NULL_20 = 19,
+    QAW_ENTRY_NULL_21 = 20,
+    QAW_ENTRY_NULL_22 = 21
 };
 
-/* VwGetInfo selectors. */
-enum {
-    QAW_INFO_SAVE_DATA_SIZE = 1,  /* 16-bit: 24 */
-    QAW_INFO_PRIVATE_SIZE = 2,    /* 16-bit: 660 */
-    QAW_INFO_CONSTANT_3 = 3,      /* 16-bit: 0 */
-    QAW_INFO_CONSTANT_4 = 4,      /* 16-bit: 400 */
-    QAW_INFO_CONSTANT_5 = 5,      /* 16-bit: 440 */
-    QAW_INFO_FILE_TYPE_COUNT = 6, /* 16-bit: 1 */
-    QAW_INFO_FILE_TYPE_IDS = 7,   /* one 16-bit word per file type: 1040 */
-    QAW_INFO_BUILD_DATE = 8,      /* 12 bytes: "Mmm dd yyyy" and a zero */
-    QAW_INFO_BUILD_TIME = 9,      /* 9 bytes: "hh:mm:ss" and a zero */
-    QAW_INFO_CONSTANT_10 = 10,    /* 16-bit: 0 */
-    QAW_INFO_CONSTANT_11 = 11,    /* 16-bit: 0 */
-    QAW_INFO_CONSTANT_12 = 12,    /* 32-bit: 0x12345678 */
-    QAW_INFO_CONSTANT_13 = 13     /* 32-bit: 0 */
+/* How many entries VwGetRtns writes for a version (low 16 bits, unsigned): 18 below 19,
+ * 19 from 19 to 21, 22 from 22 on. A host provides a table of at least that many. */
+enum QawEntryCount {
+    QAW_ENTRIES_BELOW_19 = 18,
+    QAW_ENTRIES_FROM_19 = 19,
+    QAW_ENTRIES_FROM_22 = 22,
+    QAW_ENTRY_TABLE_SIZE = 22 /* the largest table */
 };
 
-/* Output routine numbers the module calls (1 to 114 may be installed). */
-enum {
-    QAW_ROUTINE_CHARACTER = 1,
-    QAW_ROUTINE_SPECIAL = 2, /* QAW_SPECIAL_TAB, QAW_SPECIAL_PAGE_BREAK */
-    QAW_ROUTINE_BREAK = 5,   /* QAW_BREAK_PARAGRAPH, QAW_BREAK_END */
-    QAW_ROUTINE_SECTION = 18,
-    QAW_ROUTINE_FONT = 31,
-    QAW_ROUTINE_SPACING = 33, /* (QAW_SPACING_LINE, twips, 0, 0) */
-    QAW_ROUTINE_FORMAT = 99,  /* request, then three operands */
-    QAW_ROUTINE_COUNT = 114
+/* VwGetInfo selectors, with the answer each writes (16-bit and 32-bit numbers are
+ * little-endian). The module uses none of the fixed numbers itself; they tell a host what
+ * this module offers. */
+enum QawInfo {
+    QAW_INFO_SAVE_DATA_SIZE = 1,     /* 16-bit: QAW_SAVE_DATA_SIZE */
+    QAW_INFO_PRIVATE_SIZE = 2,       /* 16-bit: QAW_PRIVATE_SIZE */
+    QAW_INFO_OPTIONS = 3,            /* 16-bit: QAW_OPTIONS_NONE, no optional behaviour */
+    QAW_INFO_OLDEST_INTERFACE = 4,   /* 16-bit: QAW_OLDEST_INTERFACE, 400 (4.00) */
+    QAW_INFO_NEWEST_INTERFACE = 5,   /* 16-bit: QAW_NEWEST_INTERFACE, 440 (4.40) */
+    QAW_INFO_FILE_TYPE_COUNT = 6,    /* 16-bit: 1, the file types this module reads */
+    QAW_INFO_FILE_TYPE_IDS = 7,      /* one 16-bit word per file type: QAW_FILE_TYPE_ID */
+    QAW_INFO_BUILD_DATE = 8,         /* QAW_BUILD_DATE_SIZE bytes: "Mmm dd yyyy" and a zero */
+    QAW_INFO_BUILD_TIME = 9,         /* QAW_BUILD_TIME_SIZE bytes: "hh:mm:ss" and a zero */
+    QAW_INFO_SECTION_DATA_SIZE = 10, /* 16-bit: 0, VwGetSectionData keeps nothing */
+    QAW_INFO_SPECIAL_COUNT = 11,     /* 16-bit: 0, VwDoSpecial serves no requests */
+    QAW_INFO_BYTE_ORDER_MARK = 12,   /* 32-bit: QAW_BYTE_ORDER_MARK, bytes 78 56 34 12 */
+    QAW_INFO_RESERVED = 13           /* 32-bit: 0 */
 };
 
-enum {
-    QAW_SPECIAL_TAB = 3,
-    QAW_SPECIAL_PAGE_BREAK = 4,
-    QAW_BREAK_PARAGRAPH = 1,
-    QAW_BREAK_END = 2,
-    QAW_BREAK_ANSWER_STOP = 1,
-    QAW_SPACING_LINE = 3,
-    QAW_REQUEST_ATTRIBUTE = 8,  /* (attribute, 1 on / 0 off, 0) */
-    QAW_REQUEST_ALIGNMENT = 12, /* (alignment, 0, 0) */
+/* The fixed answers of VwGetInfo that are not sizes. */
+enum QawInfoAnswer {
+    QAW_OPTIONS_NONE = 0,
+    QAW_OLDEST_INTERFACE = 400,
+    QAW_NEWEST_INTERFACE = 440,
+    QAW_BYTE_ORDER_MARK = 0x12345678
+};
+
+/* The file type: VwGetInfo's identifier, and the code that opens the record VwStreamOpen
+ * fills: 32-bit QAW_FILE_TYPE_CODE, 32-bit QAW_FILE_TYPE_VERSION, then "Q&A Write" and its
+ * terminating zero, written byte by byte (the host's record needs no alignment). */
+enum QawFileType {
+    QAW_FILE_TYPE_CODE = 120,
+    QAW_FILE_TYPE_ID = 1040,
+    QAW_FILE_TYPE_VERSION = 0x00010100
+};
+
+/* Output routine numbers the module calls. */
+enum QawRoutine {
+    QAW_ROUTINE_CHARACTER = 1, /* (character) */
+    QAW_ROUTINE_SPECIAL = 2,   /* (QawSpecial) */
+    QAW_ROUTINE_BREAK = 5,     /* (QawBreak, 0), answered with QawBreakAnswer */
+    QAW_ROUTINE_SECTION = 18,  /* (0, 0, 0) */
+    QAW_ROUTINE_FONT = 31,     /* (font 1 to 8) */
+    QAW_ROUTINE_SPACING = 33,  /* (QAW_SPACING_LINE, twips, 0, 0) */
+    QAW_ROUTINE_FORMAT = 99    /* (QawRequest, then three operands) */
+};
+
+/* Routine numbers a host may install: 1 to QAW_ROUTINE_COUNT. */
+enum QawRoutineRange { QAW_ROUTINE_FIRST = 1, QAW_ROUTINE_COUNT = 114 };
+
+/* Routine 2's operand. */
+enum QawSpecial { QAW_SPECIAL_TAB = 3, QAW_SPECIAL_PAGE_BREAK = 4 };
+
+/* Routine 5's first operand. */
+enum QawBreak { QAW_BREAK_PARAGRAPH = 1, QAW_BREAK_END = 2 };
+
+/* Routine 5's answer to a paragraph end (its low 16 bits are looked at): QAW_BREAK_ANSWER_STOP
+ * stops the replay there, anything else goes on. Answers at the end of the document are
+ * ignored. */
+enum QawBreakAnswer { QAW_BREAK_ANSWER_GO_ON = 0, QAW_BREAK_ANSWER_STOP = 1 };
+
+/* Routine 33's first operand. */
+enum QawSpacingKind { QAW_SPACING_LINE = 3 };
+
+/* Routine 99's first operand. */
+enum QawRequest {
+    QAW_REQUEST_ATTRIBUTE = 8,  /* (QawAttribute, 1 on / 0 off, 0) */
+    QAW_REQUEST_ALIGNMENT = 12, /* (QawAlignment, 0, 0) */
     QAW_REQUEST_INDENTS = 13    /* (left, right, first), signed twips */
 };
 
-enum {
+/* Request 8's attributes. */
+enum QawAttribute {
     QAW_ATTRIBUTE_BOLD = 2,
     QAW_ATTRIBUTE_UNDERLINE = 3,
     QAW_ATTRIBUTE_ITALIC = 4,
     QAW_ATTRIBUTE_SUPERSCRIPT = 10,
     QAW_ATTRIBUTE_SUBSCRIPT = 11,
-    QAW_ATTRIBUTE_STRIKE = 12,
-    QAW_ALIGN_LEFT = 1,
-    QAW_ALIGN_RIGHT = 2,
-    QAW_ALIGN_CENTER = 3
+    QAW_ATTRIBUTE_STRIKE = 12
 };
 
-/* The record VwStreamOpen fills: 32-bit 120, 32-bit 0x00010100, then "Q&A Write" and its
- * terminating zero. Written byte by byte; the host's record needs no alignment. */
-enum { QAW_FILE_TYPE_CODE = 120, QAW_FILE_TYPE_ID = 1040 };
+/* Request 12's alignments. */
+enum QawAlignment { QAW_ALIGN_LEFT = 1, QAW_ALIGN_RIGHT = 2, QAW_ALIGN_CENTER = 3 };
+
+/* Units of the operands: request 13 sends columns x QAW_TWIPS_PER_COLUMN (ten columns an
+ * inch); routine 33 sends spacing steps x QAW_TWIPS_PER_LINE_STEP (six lines an inch). */
+enum QawUnits {
+    QAW_TWIPS_PER_INCH = 1440,
+    QAW_TWIPS_PER_COLUMN = 144,
+    QAW_TWIPS_PER_LINE_STEP = 240
+};
 
 /* ---- Module and information --------------------------------------------------------- */
 

@@ -5,8 +5,8 @@
 namespace qaw::render {
 namespace {
 
-constexpr double kTwipsPerInch = 1440.0;
-constexpr double kSingleSpacingTwips = 240.0;
+constexpr double kTwipsPerInch = static_cast<int>(QAW_TWIPS_PER_INCH);
+constexpr double kSingleSpacingTwips = static_cast<int>(QAW_TWIPS_PER_LINE_STEP);
 
 double inches(std::int32_t twips) {
     return twips / kTwipsPerInch;
@@ -15,7 +15,7 @@ double inches(std::int32_t twips) {
 // Tab stops every eight columns, as on the screen the documents were typed at.
 librevenge::RVNGPropertyListVector tabStops() {
     constexpr int kStops = 12;
-    constexpr double kEveryInches = 8 * 144 / kTwipsPerInch;
+    constexpr double kEveryInches = 8 * static_cast<int>(QAW_TWIPS_PER_COLUMN) / kTwipsPerInch;
     librevenge::RVNGPropertyListVector stops;
     for (int n = 1; n <= kStops; ++n) {
         librevenge::RVNGPropertyList stop;

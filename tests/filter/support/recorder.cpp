@@ -58,8 +58,9 @@ Call align(int alignment) {
 }
 Call indents(int left, int right, int first) {
     return {99,
-            {13, static_cast<std::uint32_t>(left * 144), static_cast<std::uint32_t>(right * 144),
-             static_cast<std::uint32_t>(first * 144)}};
+            {13, static_cast<std::uint32_t>(left * QAW_TWIPS_PER_COLUMN),
+             static_cast<std::uint32_t>(right * QAW_TWIPS_PER_COLUMN),
+             static_cast<std::uint32_t>(first * QAW_TWIPS_PER_COLUMN)}};
 }
 Call spacing(int twips) {
     return {33, {3, static_cast<std::uint32_t>(twips), 0, 0}};

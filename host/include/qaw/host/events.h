@@ -4,20 +4,26 @@
 #include <cstdint>
 #include <span>
 
+#include "qaw/filter.h"
+
 namespace qaw::host {
 
 enum class Attribute : std::uint8_t {
-    Bold = 2,
-    Underline = 3,
-    Italic = 4,
-    Superscript = 10,
-    Subscript = 11,
-    Strike = 12,
+    Bold = QAW_ATTRIBUTE_BOLD,
+    Underline = QAW_ATTRIBUTE_UNDERLINE,
+    Italic = QAW_ATTRIBUTE_ITALIC,
+    Superscript = QAW_ATTRIBUTE_SUPERSCRIPT,
+    Subscript = QAW_ATTRIBUTE_SUBSCRIPT,
+    Strike = QAW_ATTRIBUTE_STRIKE,
 };
 
-enum class Alignment : std::uint8_t { Left = 1, Right = 2, Center = 3 };
+enum class Alignment : std::uint8_t {
+    Left = QAW_ALIGN_LEFT,
+    Right = QAW_ALIGN_RIGHT,
+    Center = QAW_ALIGN_CENTER
+};
 
-// Paragraph indents in twips (columns x 144), as request 13 sends them.
+// Paragraph indents in twips (columns x QAW_TWIPS_PER_COLUMN), as request 13 sends them.
 struct Indents {
     std::int32_t left = 0;
     std::int32_t right = 0;

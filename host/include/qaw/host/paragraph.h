@@ -37,9 +37,9 @@ struct CharacterProperties {
 };
 
 struct ParagraphProperties {
-    Indents indents;                        // twips
-    Alignment alignment = Alignment::Left;  //
-    std::uint32_t spacing = 240;            // line spacing, twips
+    Indents indents;                                  // twips
+    Alignment alignment = Alignment::Left;            //
+    std::uint32_t spacing = QAW_TWIPS_PER_LINE_STEP;  // line spacing, twips
     friend bool operator==(const ParagraphProperties &, const ParagraphProperties &) = default;
 };
 

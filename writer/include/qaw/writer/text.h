@@ -6,16 +6,18 @@
 #include <string_view>
 #include <vector>
 
+#include "qaw/filter.h"
+
 namespace qaw::writer {
 
 // The six character attributes, numbered as the host knows them.
 enum class Attribute : std::uint8_t {
-    Bold = 2,
-    Underline = 3,
-    Italic = 4,
-    Superscript = 10,
-    Subscript = 11,
-    Strike = 12
+    Bold = QAW_ATTRIBUTE_BOLD,
+    Underline = QAW_ATTRIBUTE_UNDERLINE,
+    Italic = QAW_ATTRIBUTE_ITALIC,
+    Superscript = QAW_ATTRIBUTE_SUPERSCRIPT,
+    Subscript = QAW_ATTRIBUTE_SUBSCRIPT,
+    Strike = QAW_ATTRIBUTE_STRIKE
 };
 
 // The attribute's bit in a record's index flags.
