@@ -259,11 +259,11 @@ TEST(Decode, ACodeCutShortInsideTheRecordFailsWithoutAnEnd) {
     const std::string before(3000, 'x');  // past the buffer the open leaves filled
     const std::string codes = std::string("\xFF\x24\x32\x00\xFF\x22\x04\x00", 8);
     for (std::size_t kept = 0; kept < codes.size(); ++kept) {
-        Document doc = oneRecord(before + codes);
-        Session s(writer::build(doc));
+        const auto bytes = writer::build(oneRecord(before + codes));
+        Session s(bytes);
         ASSERT_EQ(s.open(), 0);
         const std::uint32_t textStart = s.proc->recordCache[0].textPosition;
-        s.file.data().resize(textStart + before.size() + kept);
+        s.file.setData(std::span(bytes).first(textStart + before.size() + kept));
         EXPECT_EQ(s.read(), -1) << kept;
         EXPECT_EQ(s.recorder.text(), before) << kept;
         for (const Call &call : s.recorder.calls) EXPECT_NE(call, documentEnd()) << kept;
