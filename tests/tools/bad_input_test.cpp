@@ -48,10 +48,10 @@ TEST(BadInput, EachIsNamedWithItsReasonAndWritesNothing) {
     } cases[] = {
         {"missing.qaw", "No such file or directory"},
         {"folder.qaw", "is a directory"},
-        {"notes.qaw", "not a Q&A Write document"},
-        {"empty.qaw", "not a Q&A Write document"},
-        {"truncated.qaw", "not a Q&A Write document (it begins with the format's signature"},
-        {"damaged.qaw", "damaged document: the read failed"},
+        {"notes.qaw", "not-a-document: not a Q&A Write document"},
+        {"empty.qaw", "not-a-document: not a Q&A Write document"},
+        {"truncated.qaw", "damaged: it begins as a Q&A Write document but the module refuses"},
+        {"damaged.qaw", "damaged: the module opens it but a read fails"},
     };
     for (const auto &c : cases) {
         for (const char *format : {"text", "odt"}) {
@@ -94,7 +94,7 @@ TEST(BadInput, AFailedConversionLeavesTheEarlierOutputWhole) {
         const CommandResult again =
             runQaw({"convert", dir / "report.qaw", "--to", format, "-o", dir / "report.txt"});
         EXPECT_EQ(again.status, 1) << format;
-        EXPECT_NE(again.err.find("damaged document"), std::string::npos) << again.err;
+        EXPECT_NE(again.err.find(": damaged: "), std::string::npos) << again.err;
         EXPECT_EQ(qaw::test::readFile(dir / "report.txt"), earlier) << format;
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"report.qaw", "report.txt"}));
     }

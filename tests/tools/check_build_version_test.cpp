@@ -35,16 +35,17 @@ class Check : public ::testing::Test {
 TEST_F(Check, TellsDocumentsFromTheRestWithoutGuessing) {
     const CommandResult one = runQaw({"check", path("minutes.qaw"), qaw::test::samplePath("long")});
     EXPECT_EQ(one.status, 0) << one.err;
-    EXPECT_EQ(one.out, path("minutes.qaw") + ": Q&A Write document\n" +
-                           qaw::test::samplePath("long").string() + ": Q&A Write document\n");
+    EXPECT_EQ(one.out, path("minutes.qaw") + ": document\n" +
+                           qaw::test::samplePath("long").string() + ": document\n");
 
     const CommandResult mixed = runQaw({"check", path("minutes.qaw"), path("other.qaw"),
                                         path("cut.qaw"), path("notes.txt"), path("gone.qaw")});
     EXPECT_EQ(mixed.status, 1);
-    EXPECT_EQ(mixed.out, path("minutes.qaw") + ": Q&A Write document\n" + path("other.qaw") +
-                             ": not a Q&A Write document\n" + path("cut.qaw") +
-                             ": not a Q&A Write document\n" + path("notes.txt") +
-                             ": not a Q&A Write document\n");
+    EXPECT_EQ(mixed.out, path("minutes.qaw") + ": document\n" + path("other.qaw") +
+                             ": not-a-document\n" + path("cut.qaw") +
+                             ": damaged: it begins as a Q&A Write document but the module "
+                             "refuses to open it (a cut or corrupt header or index)\n" +
+                             path("notes.txt") + ": not-a-document\n");
     EXPECT_EQ(mixed.err, "qaw: " + path("gone.qaw") + ": No such file or directory\n");
 }
 
@@ -54,13 +55,17 @@ TEST_F(Check, JsonLinesCarryVerdictFormatAndRegistryId) {
     EXPECT_EQ(result.status, 1);
     const std::vector<std::string> expected = {
         R"({"path":")" + path("minutes.qaw") +
-            R"(","verdict":"document","format":"Q&A Write","pronom":"fmt/1045"})",
-        R"({"path":")" + path("other.qaw") + R"(","verdict":"not-a-document","format":null})",
-        // The signature is there, but the module refuses the file: not a document.
+            R"(","verdict":"document","format":"Q&A Write","pronom":"fmt/1045","warnings":[]})",
+        R"({"path":")" + path("other.qaw") +
+            R"(","verdict":"not-a-document","format":null,"warnings":[]})",
+        // The signature is there, but the module refuses the file: damaged, with the reason.
         R"({"path":")" + path("cut.qaw") +
-            R"(","verdict":"not-a-document","format":null,"pronom":"fmt/1045"})",
+            R"(","verdict":"damaged","format":null,"pronom":"fmt/1045","reason":"it begins as )"
+            R"(a Q&A Write document but the module refuses to open it (a cut or corrupt )"
+            R"x(header or index)","warnings":[]})x",
         R"({"path":")" + path("gone.qaw") +
-            R"(","verdict":"unreadable","format":null,"reason":"No such file or directory"})",
+            R"(","verdict":"unreadable","format":null,"reason":"No such file or directory",)"
+            R"("warnings":[]})",
     };
     EXPECT_EQ(qaw::test::lines(result.out), expected);
 }

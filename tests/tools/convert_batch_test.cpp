@@ -40,8 +40,8 @@ TEST(ConvertBatch, OneBadFileAmongGoodOnesFailsAloneAndIsReported) {
     const CommandResult result = runQaw(args);
 
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(contains(result.err,
-                         "qaw: " + (dir / "notes.qaw").string() + ": not a Q&A Write document\n"))
+    EXPECT_TRUE(contains(result.err, "qaw: " + (dir / "notes.qaw").string() +
+                                         ": not-a-document: not a Q&A Write document\n"))
         << result.err;
     EXPECT_TRUE(contains(result.err, "qaw: converted 6 of 7; 1 failed\n")) << result.err;
     std::vector<std::string> expected;
@@ -61,11 +61,21 @@ TEST(ConvertBatch, OneBadFileAmongGoodOnesFailsAloneAndIsReported) {
     const std::vector<std::string> report =
         qaw::test::lines(qaw::test::readFile(dir / "report.jsonl"));
     ASSERT_EQ(report.size(), 7U);
-    EXPECT_TRUE(contains(report[0], R"("outcome":"converted","reason":null)")) << report[0];
-    EXPECT_TRUE(contains(report[0], R"("output":")" + (dir / "out" / "doc1.txt").string()));
-    EXPECT_TRUE(contains(report[3], R"("input":")" + (dir / "notes.qaw").string()));
-    EXPECT_TRUE(contains(report[3], R"("outcome":"failed","reason":"not a Q&A Write document")"))
-        << report[3];
+    // Lines come as the inputs finish, in any order.
+    const auto lineOf = [&](const std::string &input) {
+        const auto found = std::find_if(report.begin(), report.end(), [&](const std::string &l) {
+            return contains(l, R"({"input":")" + (dir / input).string() + "\"");
+        });
+        return found == report.end() ? std::string() : *found;
+    };
+    const std::string first = lineOf("doc1.qaw");
+    EXPECT_TRUE(contains(first, R"("outcome":"converted","verdict":"document","reason":null)"))
+        << first;
+    EXPECT_TRUE(contains(first, R"("output":")" + (dir / "out" / "doc1.txt").string())) << first;
+    const std::string notes = lineOf("notes.qaw");
+    EXPECT_TRUE(contains(notes, R"("outcome":"failed","verdict":"not-a-document",)"
+                                R"("reason":"not a Q&A Write document")"))
+        << notes;
     for (const std::string &line : report) {
         EXPECT_TRUE(contains(line, R"("tool_version":")" QAW_VERSION "\"")) << line;
         EXPECT_TRUE(contains(line, R"("module_format":"Q&A Write")")) << line;
@@ -145,7 +155,10 @@ TEST(ConvertBatch, CommandLinesThatCannotBeCarriedOutAreUsageErrors) {
         const char *label;
         std::vector<std::string> args;
     } cases[] = {
-        {"no output named", {"convert", dir / "a.qaw"}},
+        {"two inputs, no output", {"convert", dir / "a.qaw", dir / "b.qaw"}},
+        {"ODT with no output named", {"convert", dir / "a.qaw", "-t", "odt"}},
+        {"--resume without --report", {"convert", dir / "a.qaw", "--resume", "-o", "-"}},
+        {"--keep-tree without --outdir", {"convert", dir / "a.qaw", "--keep-tree", "."}},
         {"several inputs, one output", {"convert", dir / "a.qaw", dir / "b.qaw", "-o", "x.txt"}},
         {"unknown format", {"convert", dir / "a.qaw", "--to", "pdf", "-o", "-"}},
         {"both -o and --outdir", {"convert", dir / "a.qaw", "-o", "-", "--outdir", dir.path()}},

@@ -1,71 +1,143 @@
 #include "batch.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "files.h"
 
 namespace qaw::tool {
+namespace {
 
-Plan planBatch(const std::vector<std::filesystem::path> &inputs,
-               const std::optional<std::filesystem::path> &output,
-               const std::optional<std::filesystem::path> &outdir, render::Format format,
-               const std::optional<std::filesystem::path> &report) {
-    Plan plan;
-    for (const std::filesystem::path &input : inputs) {
-        std::filesystem::path target;
-        if (outdir) {
-            target = *outdir / input.stem();
-            target += render::extension(format);
-        } else if (output) {
-            target = *output;
+std::filesystem::path absoluteNormal(const std::filesystem::path &path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return (error ? path : absolute).lexically_normal();
+}
+
+// Normalizes outputs through their directories: most share a few, each resolved once.
+class OutputNames {
+  public:
+    std::string of(const std::filesystem::path &output) {
+        const std::filesystem::path parent = output.parent_path();
+        auto found = directories_.find(parent.native());
+        if (found == directories_.end()) {
+            found = directories_.emplace(parent.native(), normalized(parent.empty() ? "." : parent))
+                        .first;
         }
-        plan.jobs.push_back({input, target});
+        return (found->second / output.filename()).native();
     }
+
+  private:
+    std::unordered_map<std::string, std::filesystem::path> directories_;
+};
+
+// Where the output of input goes below outdir.
+std::optional<std::filesystem::path> relativeOutput(const Input &input,
+                                                    const PlanRequest &request) {
+    const std::optional<std::filesystem::path> &root =
+        request.keepTree ? request.keepTree : input.foundUnder;
+    std::filesystem::path relative = input.path.filename();
+    if (root) {
+        relative = absoluteNormal(input.path).lexically_relative(absoluteNormal(*root));
+        if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+    }
+    std::filesystem::path name = relative.parent_path() / relative.stem();
+    name += render::extension(request.format);
+    return name;
+}
+
+}  // namespace
+
+Plan planBatch(const PlanRequest &request) {
+    Plan plan;
+    plan.jobs.reserve(request.inputs.size());
+    std::unordered_map<FileKey, std::size_t, FileKeyHash> inputKeys;
+    for (std::size_t i = 0; i < request.inputs.size(); ++i) {
+        const Input &input = request.inputs[i];
+        Job job{input.path, {}, 0};
+        struct stat status {};
+        if (input.path != "-" && ::stat(input.path.c_str(), &status) == 0) {
+            inputKeys.emplace(FileKey{status.st_dev, status.st_ino}, i);
+            if (S_ISREG(status.st_mode)) job.size = static_cast<std::uint64_t>(status.st_size);
+        }
+        if (request.outdir) {
+            const std::optional<std::filesystem::path> relative = relativeOutput(input, request);
+            if (!relative) {
+                plan.refusal = input.path.string() + ": not below the --keep-tree root " +
+                               request.keepTree->string();
+                return plan;
+            }
+            job.output = *request.outdir / *relative;
+        } else if (request.output) {
+            job.output = *request.output;
+        }
+        plan.jobs.push_back(std::move(job));
+    }
+
+    OutputNames names;
+    std::unordered_map<std::string, std::size_t> outputs;
+    std::unordered_set<std::string> directories;
+    const auto overwritesInput = [&](const std::filesystem::path &path) -> const Job * {
+        const std::optional<FileKey> key = fileKey(path);
+        if (!key) return nullptr;
+        const auto found = inputKeys.find(*key);
+        return found == inputKeys.end() ? nullptr : &plan.jobs[found->second];
+    };
     for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
         const Job &job = plan.jobs[i];
         if (job.output == "-") continue;
-        for (const std::filesystem::path &input : inputs) {
-            if (sameFile(job.output, input)) {
-                plan.refusal = job.output.string() + ": the output would overwrite the input " +
-                               input.string();
-                return plan;
-            }
-        }
-        if (report && sameFile(job.output, *report)) {
-            plan.refusal = job.output.string() + ": the output would overwrite the report";
+        if (const Job *input = overwritesInput(job.output)) {
+            plan.refusal = job.output.string() + ": the output would overwrite the input " +
+                           input->input.string();
             return plan;
         }
-        for (std::size_t j = 0; j < i; ++j) {
-            if (plan.jobs[j].output != "-" && sameFile(plan.jobs[j].output, job.output)) {
-                plan.refusal = job.output.string() + ": both " + plan.jobs[j].input.string() +
-                               " and " + job.input.string() + " would be written there";
-                return plan;
-            }
+        const auto [found, fresh] = outputs.emplace(names.of(job.output), i);
+        if (!fresh) {
+            plan.refusal = job.output.string() + ": both " +
+                           plan.jobs[found->second].input.string() + " and " + job.input.string() +
+                           " would be written there";
+            return plan;
+        }
+        const std::filesystem::path directory =
+            job.output.has_parent_path() ? job.output.parent_path() : ".";
+        if (directories.insert(directory.native()).second) {
+            plan.outputDirectories.push_back(directory);
         }
     }
-    if (report) {
-        for (const std::filesystem::path &input : inputs) {
-            if (sameFile(*report, input)) {
-                plan.refusal =
-                    report->string() + ": the report would overwrite the input " + input.string();
-                return plan;
-            }
+    if (request.report) {
+        if (const Job *input = overwritesInput(*request.report)) {
+            plan.refusal = request.report->string() + ": the report would overwrite the input " +
+                           input->input.string();
+            return plan;
+        }
+        if (const auto found = outputs.find(names.of(*request.report)); found != outputs.end()) {
+            plan.refusal = plan.jobs[found->second].output.string() +
+                           ": the output would overwrite the report";
+            return plan;
         }
     }
     return plan;
 }
 
 void runParallel(std::size_t count, std::size_t threads,
-                 const std::function<void(std::size_t)> &work) {
+                 const std::function<void(std::size_t, std::size_t)> &work,
+                 const std::function<bool()> &keepGoing) {
     std::atomic<std::size_t> next{0};
-    const auto worker = [&] {
-        for (std::size_t i = next++; i < count; i = next++) work(i);
+    const auto worker = [&](std::size_t slot) {
+        while (keepGoing()) {
+            const std::size_t i = next++;
+            if (i >= count) break;
+            work(i, slot);
+        }
     };
     std::vector<std::jthread> pool;
     const std::size_t size = std::max<std::size_t>(1, std::min(threads, count));
     pool.reserve(size);
-    for (std::size_t t = 0; t < size; ++t) pool.emplace_back(worker);
+    for (std::size_t t = 0; t < size; ++t) pool.emplace_back(worker, t);
 }  // the workers are joined here
 
 }  // namespace qaw::tool

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "inputs.h"
 #include "qaw/render/convert.h"
 
 namespace qaw::tool {
@@ -16,23 +18,35 @@ namespace qaw::tool {
 struct Job {
     std::filesystem::path input;
     std::filesystem::path output;  // "-" for standard output
+    std::uint64_t size = 0;        // the input's size when planned
 };
 
 struct Plan {
     std::vector<Job> jobs;
+    std::vector<std::filesystem::path> outputDirectories;  // each once, to make and clean
     std::string refusal;  // why the batch cannot run; empty when it can
 };
 
-// The output of every input: output itself for one input, else outdir / (stem + extension).
-// Refused when an output would be one of the inputs (or the report), or two inputs would
-// share an output.
-Plan planBatch(const std::vector<std::filesystem::path> &inputs,
-               const std::optional<std::filesystem::path> &output,
-               const std::optional<std::filesystem::path> &outdir, render::Format format,
-               const std::optional<std::filesystem::path> &report);
+struct PlanRequest {
+    std::vector<Input> inputs;
+    std::optional<std::filesystem::path> output;  // one input's output; "-": standard output
+    std::optional<std::filesystem::path> outdir;
+    std::optional<std::filesystem::path> keepTree;  // mirror the folders below this root
+    render::Format format = render::Format::Text;
+    std::optional<std::filesystem::path> report;
+};
 
-// Calls work(i) for every i below count on up to `threads` std::jthread workers.
+// The output of every input: output itself for one input, else below outdir the input's
+// name with the format's extension, in the input's folders below keepTree (or below the
+// directory it was found under). Refused when an output would be one of the inputs or the
+// report, or two inputs would share an output. Each path is looked at once: inputs and
+// existing outputs by device and inode, outputs by their normalized form, in hash tables.
+Plan planBatch(const PlanRequest &request);
+
+// Calls work(i, worker) for every i below count, in order, on up to `threads` workers,
+// until keepGoing() says no.
 void runParallel(std::size_t count, std::size_t threads,
-                 const std::function<void(std::size_t)> &work);
+                 const std::function<void(std::size_t, std::size_t)> &work,
+                 const std::function<bool()> &keepGoing);
 
 }  // namespace qaw::tool

@@ -1,13 +1,14 @@
-// qaw check: whether each file is a "Q&A Write" document. The module decides: what it
-// refuses to open is not one, whatever its first bytes say.
+// qaw check: what each file is. The module decides, reading each document to its end:
+// what it refuses is damaged when it begins with the format's signature, and otherwise not
+// a document at all.
 #include <cstdio>
 
 #include "commands.h"
 #include "console.h"
+#include "examine.h"
 #include "files.h"
 #include "json.h"
-#include "qaw/host/document.h"
-#include "qaw/host/fd_file.h"
+#include "progress.h"
 
 namespace qaw::tool {
 namespace {
@@ -15,66 +16,53 @@ namespace {
 // The format's registry entry, recognised by kDocumentSignature.
 constexpr std::string_view kPronomId = "fmt/1045";
 
-enum class Verdict : std::uint8_t { Document, NotADocument, Unreadable };
-
 struct Finding {
-    Verdict verdict = Verdict::Unreadable;
-    std::string reason;      // Unreadable: why
-    std::string formatName;  // Document: the name the module gave
-    bool pronom = false;
+    Examination found;
+    std::vector<std::string> warnings;
 };
 
-Finding examine(const host::Module &module, const std::filesystem::path &path) {
+Finding check(const host::Module &module, const std::filesystem::path &path) {
     Finding finding;
-    InputFile input = InputFile::open(path);
+    InputFile input = path == "-" ? InputFile::standardInput() : InputFile::open(path);
     if (!input.error.empty()) {
-        finding.reason = input.error;
+        finding.found.verdict = Verdict::Unreadable;
+        finding.found.reason = input.error;
         return finding;
     }
-    finding.pronom = leadingBytes(input.fd.get(), kDocumentSignature.size()) == kDocumentSignature;
-    host::FdFile file(input.fd.get());
-    auto document = host::Document::open(module, file.hostFile());
-    if (document) {
-        finding.verdict = Verdict::Document;
-        finding.formatName = document->openInfo().name;
-    } else if (document.error().code == host::ErrorCode::NotADocument) {
-        finding.verdict = Verdict::NotADocument;
-    } else {
-        finding.reason = document.error().message;
+    WatchedFile file(input.fd.get(), nullptr, nullptr);
+    finding.found = examine(module, file.hostFile(), input.fd.get(), Reach::Whole);
+    if (finding.found.verdict == Verdict::Document) {
+        if (auto warning = noTextWarning(input.size, finding.found.characters)) {
+            finding.warnings.push_back(std::move(*warning));
+        }
     }
     return finding;
 }
 
-std::string_view verdictName(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::Document:
-            return "document";
-        case Verdict::NotADocument:
-            return "not-a-document";
-        case Verdict::Unreadable:
-            break;
-    }
-    return "unreadable";
-}
-
 void print(const std::filesystem::path &path, const Finding &finding, bool json) {
+    const Examination &found = finding.found;
+    const bool ofTheFormat =
+        found.verdict == Verdict::Document || found.verdict == Verdict::Damaged;
     std::string line;
     if (json) {
         JsonObject object;
-        object.field("path", path.string()).field("verdict", verdictName(finding.verdict));
-        object.optionalField("format", finding.verdict == Verdict::Document
-                                           ? std::optional(finding.formatName)
-                                           : std::nullopt);
-        if (finding.verdict == Verdict::Unreadable) object.field("reason", finding.reason);
-        if (finding.pronom) object.field("pronom", kPronomId);
+        object.path("path", path).field("verdict", verdictWord(found.verdict));
+        object.optionalField(
+            "format", found.formatName.empty() ? std::nullopt : std::optional(found.formatName));
+        if (ofTheFormat) object.field("pronom", kPronomId);
+        if (!found.reason.empty()) object.field("reason", found.reason);
+        object.list("warnings", finding.warnings);
         line = object.str();
-    } else if (finding.verdict == Verdict::Unreadable) {
-        reportError(path.string(), finding.reason);
-        return;
-    } else if (finding.verdict == Verdict::Document) {
-        line = path.string() + ": " + finding.formatName + " document";
     } else {
-        line = path.string() + ": not a Q&A Write document";
+        for (const std::string &warning : finding.warnings) {
+            reportError(path.string(), "warning: " + warning);
+        }
+        if (found.verdict == Verdict::Unreadable) {
+            reportError(path.string(), found.reason);
+            return;
+        }
+        line = path.string() + ": " + std::string(verdictWord(found.verdict));
+        if (!found.reason.empty()) line += ": " + found.reason;
     }
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -87,8 +75,9 @@ int runCheck(const CommonOptions &common, const CheckOptions &options) {
     if (!module) return kExitFailed;
     bool all = true;
     for (const std::filesystem::path &path : options.inputs) {
-        const Finding finding = examine(*module, path);
-        all = all && finding.verdict == Verdict::Document;
+        const Finding finding = check(*module, path);
+        all = all && finding.found.verdict == Verdict::Document &&
+              (!options.strict || finding.warnings.empty());
         print(path, finding, options.json);
     }
     std::fflush(stdout);

@@ -1,5 +1,6 @@
 // The qaw subcommands, each run on its parsed command line. Results are exit statuses:
-// 0 all done, 1 some input failed, 2 the command line cannot be carried out.
+// 0 all done, 1 some input failed, 2 the command line cannot be carried out, 128 + the
+// signal's number when a batch was interrupted (130 SIGINT, 143 SIGTERM).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,12 @@
 namespace qaw::tool {
 
 enum ExitStatus : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+
+// The exit statuses as --help and the manual list them.
+inline constexpr const char *kExitStatusHelp =
+    "Exit status: 0 every input done; 1 some input failed (or gave a warning, with "
+    "--strict); 2 the command line cannot be carried out, nothing was written; 130 or 143 "
+    "interrupted by SIGINT or SIGTERM (finished outputs and their report lines kept).\n";
 
 // The tool's own version, the project's.
 std::string_view toolVersion();
@@ -29,15 +36,24 @@ struct ConvertOptions {
     std::string format = "text";
     std::optional<std::filesystem::path> output;  // -o; "-" is standard output
     std::optional<std::filesystem::path> outdir;
+    std::optional<std::filesystem::path> keepTree;
+    std::optional<std::filesystem::path> filesFrom;
+    bool nulSeparated = false;
+    bool recursive = false;
     std::size_t jobs = 0;  // 0: one per processor
     std::string codePage;
     std::optional<std::filesystem::path> report;
+    bool resume = false;
+    bool strict = false;
+    bool quiet = false;
+    bool noSync = false;
 };
 int runConvert(const CommonOptions &common, const ConvertOptions &options);
 
 struct CheckOptions {
     std::vector<std::filesystem::path> inputs;
     bool json = false;
+    bool strict = false;
 };
 int runCheck(const CommonOptions &common, const CheckOptions &options);
 
@@ -46,6 +62,11 @@ struct BuildOptions {
     std::filesystem::path output;
 };
 int runBuild(const BuildOptions &options);
+
+struct ReportOptions {
+    std::vector<std::filesystem::path> reports;
+};
+int runReport(const ReportOptions &options);
 
 int runVersion(const CommonOptions &common);
 

@@ -2,99 +2,213 @@
 #include <unistd.h>
 
 #include <thread>
+#include <unordered_map>
 
 #include "batch.h"
 #include "commands.h"
 #include "console.h"
+#include "examine.h"
 #include "files.h"
-#include "json.h"
+#include "interrupt.h"
+#include "progress.h"
 #include "qaw/host/fd_file.h"
+#include "report.h"
 
 namespace qaw::tool {
 namespace {
-
-struct Outcome {
-    bool converted = false;
-    std::string reason;
-};
 
 struct Conversion {
     const host::Module &module;
     render::Format format;
     const render::CodePage &codePage;
+    Sync sync;
+    bool strict;
+    Progress &progress;
+    InputFile *standardInput;  // the input "-", read beforehand
 };
 
-Outcome convertOne(const Conversion &conversion, const Job &job) {
-    InputFile input = InputFile::open(job.input);
-    if (!input.error.empty()) return {false, input.error};
-    host::FdFile file(input.fd.get());
+struct Converted {
+    FileResult result;
+    std::optional<OutputStamp> stamp;
+};
+
+Converted failure(Verdict verdict, std::string reason) {
+    Converted done;
+    done.result.verdict = verdict;
+    done.result.reason = std::move(reason);
+    return done;
+}
+
+Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slot &slot) {
+    InputFile opened;
+    InputFile &input = job.input == "-" && conversion.standardInput != nullptr
+                           ? *conversion.standardInput
+                           : (opened = InputFile::open(job.input));
+    if (!input.error.empty()) return failure(Verdict::Unreadable, input.error);
+    slot.size = input.size;
+    slot.position = 0;
+    Converted done;
+    done.result.inputBytes = input.size;
     try {
-        OutputFile output(job.output);
+        OutputFile output(job.output, conversion.sync);
         render::ConvertResult result;
+        WatchedFile file(input.fd.get(), &conversion.progress, &slot);
         try {
             result = render::convert(conversion.module, file.hostFile(), conversion.format,
                                      conversion.codePage, output.output());
         } catch (const render::OutputError &error) {
-            return {false, "cannot write " + job.output.string() + ": " + error.what()};
+            return failure(Verdict::Document,
+                           "cannot write " + job.output.string() + ": " + error.what());
         }
-        if (result.status == render::ConvertStatus::NotADocument &&
-            leadingBytes(input.fd.get(), kDocumentSignature.size()) == kDocumentSignature) {
-            return {false, result.reason +
-                               " (it begins with the format's signature but the "
-                               "module refuses it: damaged or truncated?)"};
+        if (!result.ok() && abandonRequested()) {
+            return failure(Verdict::Document, "abandoned at the second interruption");
         }
-        if (!result.ok()) return {false, result.reason};
-        output.commit();
+        const bool signature =
+            leadingBytes(input.fd.get(), kDocumentSignature.size()) == kDocumentSignature;
+        switch (result.status) {
+            case render::ConvertStatus::Converted:
+                break;
+            case render::ConvertStatus::NotADocument:
+                return signature ? failure(Verdict::Damaged, refusedReason())
+                                 : failure(Verdict::NotADocument, result.reason);
+            case render::ConvertStatus::Damaged:
+                return failure(Verdict::Damaged, readFailedReason());
+            case render::ConvertStatus::Failed:
+                return failure(Verdict::Document, result.reason);
+        }
+        done.result.verdict = Verdict::Document;
+        if (input.size > kNoTextWarningBytes) {
+            host::FdFile probe(input.fd.get());
+            const Examination found =
+                examine(conversion.module, probe.hostFile(), input.fd.get(), Reach::FirstText);
+            if (auto warning = noTextWarning(input.size, found.characters)) {
+                done.result.warnings.push_back(std::move(*warning));
+            }
+        }
+        if (conversion.strict && !done.result.warnings.empty()) {
+            done.result.reason = "--strict: " + done.result.warnings.front();
+            return done;
+        }
+        done.stamp = output.commit();
     } catch (const std::exception &error) {
-        return {false, error.what()};
+        done.result.reason = error.what();
+        return done;
     }
-    return {true, {}};
+    done.result.outcome = Outcome::Converted;
+    return done;
 }
 
 std::string moduleBuild(const host::Module &module) {
     return module.buildDate() + " " + module.buildTime();
 }
 
-// One line per input: the record an archive keeps of the migration.
-void writeReport(const std::filesystem::path &path, const std::vector<Job> &jobs,
-                 const std::vector<Outcome> &outcomes, const host::Module &module,
-                 const ConvertOptions &options) {
-    OutputFile report(path);
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const Outcome &outcome = outcomes[i];
-        JsonObject line;
-        line.field("input", jobs[i].input.string())
-            .field("output", jobs[i].output.string())
-            .field("outcome", outcome.converted ? "converted" : "failed")
-            .optionalField("reason",
-                           outcome.converted ? std::nullopt : std::optional(outcome.reason))
-            .field("format", options.format)
-            .field("codepage", options.codePage)
-            .field("tool", "qaw")
-            .field("tool_version", toolVersion())
-            .field("module", module.path().string())
-            .field("module_format", module.formatName())
-            .field("module_build", moduleBuild(module));
-        report.output().write(line.str() + "\n");
+struct Totals {
+    std::size_t converted = 0;
+    std::size_t failed = 0;
+    std::size_t warned = 0;
+    std::size_t skipped = 0;
+};
+
+// --resume: the inputs the report shows converted whose output is still there, unchanged.
+// The report is rewritten without the lines of the inputs that are to be converted again,
+// so each input keeps one line.
+std::vector<bool> resumeFrom(const std::filesystem::path &path, const std::vector<Job> &jobs) {
+    std::vector<bool> done(jobs.size(), false);
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) return done;
+    const ReportContents contents = readReport(path);
+    std::unordered_map<std::string, std::size_t> jobOf;
+    for (std::size_t i = 0; i < jobs.size(); ++i) jobOf.emplace(jobs[i].input.native(), i);
+    std::unordered_map<std::string, std::size_t> kept;  // input -> line kept for it
+    for (std::size_t n = 0; n < contents.entries.size(); ++n) {
+        const ReportEntry &entry = contents.entries[n];
+        const auto job = jobOf.find(entry.input);
+        if (job == jobOf.end()) {
+            kept[entry.input] = n;  // another run's input: its line stays
+            continue;
+        }
+        const bool whole = entry.result.outcome == Outcome::Converted &&
+                           entry.output == jobs[job->second].output.native() && entry.stamp &&
+                           stampOf(entry.output) == entry.stamp;
+        done[job->second] = whole;
+        if (whole) {
+            kept[entry.input] = n;
+        } else {
+            kept.erase(entry.input);
+        }
     }
-    report.commit();
+    std::vector<bool> keep(contents.entries.size(), false);
+    for (const auto &[input, n] : kept) keep[n] = true;
+    OutputFile rewritten(path);
+    for (std::size_t n = 0; n < contents.entries.size(); ++n) {
+        if (keep[n]) rewritten.output().write(contents.lines[n]);
+    }
+    rewritten.commit();
+    return done;
+}
+
+std::string summaryOf(const Totals &totals, std::size_t total) {
+    std::string summary = "converted " + std::to_string(totals.converted) + " of " +
+                          std::to_string(total) + "; " + std::to_string(totals.failed) + " failed";
+    if (totals.warned > 0) summary += "; " + std::to_string(totals.warned) + " with warnings";
+    if (totals.skipped > 0) {
+        summary += "; " + std::to_string(totals.skipped) + " already converted (--resume)";
+    }
+    const std::size_t left = total - totals.converted - totals.failed - totals.skipped;
+    if (left > 0) summary += "; " + std::to_string(left) + " not converted";
+    return summary;
 }
 
 }  // namespace
 
 int runConvert(const CommonOptions &common, const ConvertOptions &options) {
-    const std::optional<render::Format> format = render::parseFormat(options.format);
+    const std::string formatName = options.format == "txt" ? "text" : options.format;
+    const std::optional<render::Format> format = render::parseFormat(formatName);
     if (!format) {
         reportError("convert", "unknown output format '" + options.format + "'");
         return kExitUsage;
     }
-    if (!options.output && !options.outdir) {
-        reportError("convert",
-                    "say where the output goes: -o OUT (- for standard output) or "
-                    "--outdir DIR");
+    if (options.resume && !options.report) {
+        reportError("convert", "--resume needs --report FILE, the record of the earlier run");
         return kExitUsage;
     }
-    if (options.output && options.inputs.size() > 1) {
+    if (options.keepTree && !options.outdir) {
+        reportError("convert", "--keep-tree needs --outdir DIR");
+        return kExitUsage;
+    }
+    const bool stdinInput =
+        std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end();
+    if (stdinInput && options.filesFrom && *options.filesFrom == "-") {
+        reportError("convert", "standard input cannot be both an input and --files-from");
+        return kExitUsage;
+    }
+    const InputList list =
+        gatherInputs({options.inputs, options.filesFrom, options.nulSeparated, options.recursive});
+    if (!list.error.empty()) {
+        reportError(list.error, "refused; nothing was written");
+        return kExitUsage;
+    }
+    if (list.inputs.empty()) {
+        reportError("convert", "no input to convert");
+        return kExitUsage;
+    }
+    if (stdinInput && list.inputs.size() > 1) {
+        reportError("convert", "- (standard input) must be the only input");
+        return kExitUsage;
+    }
+    std::optional<std::filesystem::path> output = options.output;
+    if (!output && !options.outdir) {
+        if (list.inputs.size() > 1 || *format == render::Format::Odt) {
+            reportError("convert",
+                        list.inputs.size() > 1
+                            ? "several inputs need --outdir DIR"
+                            : "say where the ODT goes: -o OUT.odt (- for standard output) or "
+                              "--outdir DIR");
+            return kExitUsage;
+        }
+        output = "-";
+    }
+    if (output && list.inputs.size() > 1) {
         reportError("convert", "several inputs need --outdir DIR in place of -o");
         return kExitUsage;
     }
@@ -107,58 +221,137 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
     }
     (void)processUmask();  // read once, before the workers start
 
-    const Plan plan =
-        planBatch(options.inputs, options.output, options.outdir, *format, options.report);
+    Plan plan =
+        planBatch({list.inputs, output, options.outdir, options.keepTree, *format, options.report});
     if (!plan.refusal.empty()) {
         reportError(plan.refusal, "refused; nothing was written");
         return kExitUsage;
     }
+    if (stdinInput && options.outdir) {
+        plan.jobs.front().output =
+            *options.outdir / ("stdin" + std::string(render::extension(*format)));
+    }
     const std::optional<host::Module> module = loadModule(common);
     if (!module) return kExitFailed;
-    if (options.outdir) {
+    for (const std::filesystem::path &directory : plan.outputDirectories) {
+        // -o names a file in a directory that must exist; --outdir is made as needed.
         std::error_code error;
-        std::filesystem::create_directories(*options.outdir, error);
+        if (options.outdir) std::filesystem::create_directories(directory, error);
         if (error) {
-            reportError(options.outdir->string(), error.message());
+            reportError(directory.string(), error.message());
             return kExitFailed;
+        }
+        if (const std::size_t removed = removeStaleTemporaries(directory)) {
+            reportError(directory.string(), "removed " + std::to_string(removed) +
+                                                " temporary files left by an interrupted run");
         }
     }
 
     const std::size_t total = plan.jobs.size();
-    const bool toTerminal = options.output && *options.output == "-";
-    Console console(total, !toTerminal && ::isatty(STDERR_FILENO) == 1);
-    std::vector<Outcome> outcomes(total);
-    const Conversion conversion{*module, *format, *codePage};
+    std::vector<bool> skip(total, false);
+    std::optional<ReportWriter> report;
+    const RunFacts facts{std::string(render::formatName(*format)), options.codePage,
+                         module->path().string(), module->formatName(), moduleBuild(*module)};
+    try {
+        if (options.resume) skip = resumeFrom(*options.report, plan.jobs);
+        if (options.report) report.emplace(*options.report, options.resume);
+    } catch (const std::exception &error) {
+        reportError("--report", error.what());
+        return kExitFailed;
+    }
+
+    InputFile standardInput;
+    if (stdinInput) standardInput = InputFile::standardInput();
+
     const std::size_t threads =
         options.jobs != 0 ? options.jobs : std::max(1U, std::thread::hardware_concurrency());
-    runParallel(total, threads, [&](std::size_t i) {
-        outcomes[i] = convertOne(conversion, plan.jobs[i]);
-        const std::string name = plan.jobs[i].input.string();
-        if (outcomes[i].converted) {
-            console.finished(name);
-        } else {
-            console.failed(name, outcomes[i].reason);
-        }
-    });
+    const std::size_t workers = std::max<std::size_t>(1, std::min(threads, total));
+    std::uint64_t bytes = 0;
+    for (const Job &job : plan.jobs) bytes += job.size;
+    Progress progress(total, bytes, workers);
+    const bool toStdout = output && *output == "-";
+    const bool draw = !options.quiet && !toStdout && ::isatty(STDERR_FILENO) == 1;
+    Console console(progress, draw,
+                    [&](std::size_t i) { return plan.jobs[i].input.filename().string(); });
+    installInterruptHandlers();
+
+    const Conversion conversion{*module,
+                                *format,
+                                *codePage,
+                                options.noSync ? Sync::None : Sync::Full,
+                                options.strict,
+                                progress,
+                                stdinInput ? &standardInput : nullptr};
+    std::mutex totalsMutex;
+    Totals totals;
+    std::string reportProblem;
+    runParallel(
+        total, workers,
+        [&](std::size_t i, std::size_t worker) {
+            const Job &job = plan.jobs[i];
+            if (skip[i]) {
+                progress.bytesDone += job.size;
+                ++progress.filesDone;
+                const std::lock_guard lock(totalsMutex);
+                ++totals.skipped;
+                return;
+            }
+            Progress::Slot &slot = progress.slots[worker];
+            slot.job = i;
+            const Converted done = convertOne(conversion, job, slot);
+            slot.job = Progress::kIdle;
+            const std::string name = job.input.string();
+            for (const std::string &warning : done.result.warnings) {
+                console.say(name, "warning: " + warning);
+            }
+            const bool abandoned = done.result.outcome == Outcome::Failed && abandonRequested();
+            if (done.result.outcome == Outcome::Failed && !abandoned) {
+                const Verdict verdict = done.result.verdict;
+                const bool named = verdict == Verdict::Damaged || verdict == Verdict::NotADocument;
+                console.say(name,
+                            named ? std::string(verdictWord(verdict)) + ": " + done.result.reason
+                                  : done.result.reason);
+            }
+            ++progress.filesDone;
+            {
+                const std::lock_guard lock(totalsMutex);
+                if (abandoned) return;  // neither done nor failed: a resume converts it
+                ++(done.result.outcome == Outcome::Converted ? totals.converted : totals.failed);
+                if (!done.result.warnings.empty()) ++totals.warned;
+            }
+            if (report) {
+                try {
+                    report->add(reportLine(
+                        {job.input.native(), job.output.native(), done.result, done.stamp}, facts));
+                } catch (const std::exception &error) {
+                    const std::lock_guard lock(totalsMutex);
+                    if (reportProblem.empty()) reportProblem = error.what();
+                }
+            }
+        },
+        [] { return !stopRequested(); });
     console.close();
 
-    std::size_t failed = 0;
-    for (const Outcome &outcome : outcomes) failed += outcome.converted ? 0 : 1;
-    if (total > 1) {
-        const std::string summary = "qaw: converted " + std::to_string(total - failed) + " of " +
-                                    std::to_string(total) + "; " + std::to_string(failed) +
-                                    " failed\n";
-        std::fputs(summary.c_str(), stderr);
-    }
-    if (options.report) {
+    int status = totals.failed == 0 ? kExitOk : kExitFailed;
+    if (report) {
         try {
-            writeReport(*options.report, plan.jobs, outcomes, *module, options);
+            report->close();
         } catch (const std::exception &error) {
-            reportError("--report", error.what());
-            return kExitFailed;
+            if (reportProblem.empty()) reportProblem = error.what();
         }
     }
-    return failed == 0 ? kExitOk : kExitFailed;
+    if (!reportProblem.empty()) {
+        reportError("--report", reportProblem);
+        status = kExitFailed;
+    }
+    if (const int interrupted = interruptStatus()) {
+        reportError(std::string("interrupted by ") + interruptName(), summaryOf(totals, total));
+        return interrupted;
+    }
+    if (total > 1 || totals.skipped > 0) {
+        std::fputs(("qaw: " + summaryOf(totals, total) + "\n").c_str(), stderr);
+    }
+    return status;
 }
 
 }  // namespace qaw::tool

@@ -48,41 +48,76 @@ int run(int argc, char **argv) {
     convert.codePage = std::string(render::kDefaultCodePage);
     CLI::App *convertCommand = app.add_subcommand("convert", "Convert documents");
     convertCommand->fallthrough();
-    convertCommand->add_option("FILE", convert.inputs, "Documents to convert")->required();
-    convertCommand->add_option("--to", convert.format, "Output format")
-        ->check(CLI::IsMember({"text", "html", "odt", "events"}))
+    convertCommand->footer(kExitStatusHelp);
+    convertCommand->add_option("FILE", convert.inputs, "Documents to convert (- for stdin)");
+    convertCommand->add_option("-t,--to", convert.format, "Output format")
+        ->check(CLI::IsMember({"text", "txt", "html", "odt", "events"}))
         ->capture_default_str();
     CLI::Option *output =
         convertCommand->add_option("-o,--output", convert.output, "Output file (- for stdout)");
-    convertCommand->add_option("--outdir", convert.outdir, "Directory for the outputs")
-        ->excludes(output);
+    CLI::Option *outdir =
+        convertCommand->add_option("--outdir", convert.outdir, "Directory for the outputs")
+            ->excludes(output);
+    convertCommand
+        ->add_option("--keep-tree", convert.keepTree,
+                     "Mirror the inputs' folders below ROOT in the --outdir")
+        ->needs(outdir);
+    convertCommand->add_option("--files-from", convert.filesFrom,
+                               "Read input paths from FILE (- for stdin), one a line");
+    convertCommand->add_flag("-0,--null", convert.nulSeparated,
+                             "--files-from paths are separated by NUL bytes");
+    convertCommand->add_flag("-r,--recursive", convert.recursive,
+                             "Take the documents under a directory, by their signature");
     convertCommand->add_option("-j,--jobs", convert.jobs, "Documents converted at once")
         ->check(CLI::PositiveNumber);
     convertCommand->add_option("--codepage", convert.codePage, "The documents' code page (iconv)")
         ->capture_default_str();
-    convertCommand->add_option("--report", convert.report, "Write a JSON line per input here");
+    CLI::Option *report =
+        convertCommand->add_option("--report", convert.report, "Write a JSON line per input here");
+    convertCommand
+        ->add_flag("--resume", convert.resume,
+                   "Skip the inputs the report shows converted and unchanged; append the rest")
+        ->needs(report);
+    convertCommand->add_flag("--strict", convert.strict, "Fail the inputs that give a warning");
+    convertCommand->add_flag("-q,--quiet", convert.quiet, "No progress line on a terminal");
+    convertCommand->add_flag("--no-sync", convert.noSync,
+                             "Do not flush outputs to disk (faster; a power loss may lose them)");
 
     CheckOptions check;
     CLI::App *checkCommand = app.add_subcommand("check", "Tell which files are documents");
     checkCommand->fallthrough();
-    checkCommand->add_option("FILE", check.inputs, "Files to check")->required();
+    checkCommand->footer(
+        "Each file is a document, damaged (it begins as one but the module refuses it), "
+        "not-a-document, or unreadable. Exit status: 0 all are documents; 1 not all (or, "
+        "with --strict, one gave a warning); 2 the command line cannot be carried out.");
+    checkCommand->add_option("FILE", check.inputs, "Files to check (- for stdin)")->required();
     checkCommand->add_flag("--json", check.json, "One JSON object per line and file");
+    checkCommand->add_flag("--strict", check.strict, "A document that gives a warning fails");
 
     BuildOptions build;
     CLI::App *buildCommand = app.add_subcommand("build", "Write a document from markup");
     buildCommand->add_option("SOURCE", build.source, "Markup source")->required();
     buildCommand->add_option("-o,--output", build.output, "Document to write")->required();
 
+    ReportOptions reportOptions;
+    CLI::App *reportCommand =
+        app.add_subcommand("report", "Summarise the reports of one or more convert runs");
+    reportCommand->add_option("FILE", reportOptions.reports, "Reports (JSON lines)")->required();
+
+    app.footer(kExitStatusHelp);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {
-        const int status = app.exit(error);
-        return status == 0 ? kExitOk : kExitUsage;
+        if (error.get_exit_code() == 0) return app.exit(error);  // --help
+        reportError("usage", error.what());
+        std::fputs("qaw: run 'qaw --help' (or 'qaw COMMAND --help') for the usage\n", stderr);
+        return kExitUsage;
     }
     if (version) return runVersion(common);
     if (convertCommand->parsed()) return runConvert(common, convert);
     if (checkCommand->parsed()) return runCheck(common, check);
     if (buildCommand->parsed()) return runBuild(build);
+    if (reportCommand->parsed()) return runReport(reportOptions);
     std::fputs(app.help().c_str(), stderr);
     return kExitUsage;
 }

@@ -1,0 +1,92 @@
+#include "inputs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include "files.h"
+
+namespace qaw::tool {
+namespace {
+
+bool readAll(int fd, std::string &bytes) {
+    std::array<char, 64 * 1024> chunk{};
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+}
+
+// Whether the regular file at path begins with the signature; never blocks.
+bool looksLikeDocument(const std::filesystem::path &path) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    return fd.get() >= 0 && leadingBytes(fd.get(), kDocumentSignature.size()) == kDocumentSignature;
+}
+
+// The documents under directory, in name order.
+std::string addDocumentsUnder(const std::filesystem::path &directory, InputList &list) {
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator walk(directory, error);
+    if (error) return directory.string() + ": " + error.message();
+    for (auto end = std::filesystem::end(walk); walk != end; walk.increment(error)) {
+        std::error_code typeError;
+        if (!walk->is_regular_file(typeError) || walk->is_symlink(typeError)) continue;
+        if (looksLikeDocument(walk->path())) {
+            found.push_back(walk->path());
+        } else {
+            ++list.skipped;
+        }
+    }
+    if (error) return directory.string() + ": " + error.message();
+    std::sort(found.begin(), found.end());
+    for (std::filesystem::path &path : found) list.inputs.push_back({std::move(path), directory});
+    return {};
+}
+
+}  // namespace
+
+InputList gatherInputs(const InputRequest &request) {
+    InputList list;
+    std::vector<std::filesystem::path> named = request.named;
+    if (request.filesFrom) {
+        std::string text;
+        const bool fromStdin = *request.filesFrom == "-";
+        const UniqueFd fd(fromStdin ? ::dup(STDIN_FILENO)
+                                    : ::open(request.filesFrom->c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.get() < 0 || !readAll(fd.get(), text)) {
+            list.error = "--files-from " + request.filesFrom->string() + ": " +
+                         std::generic_category().message(errno);
+            return list;
+        }
+        const char separator = request.nulSeparated ? '\0' : '\n';
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find(separator, start);
+            if (end == std::string::npos) end = text.size();
+            if (end > start) named.emplace_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    for (const std::filesystem::path &path : named) {
+        struct stat status {};
+        if (request.recursive && path != "-" && ::stat(path.c_str(), &status) == 0 &&
+            S_ISDIR(status.st_mode)) {
+            list.error = addDocumentsUnder(path, list);
+            if (!list.error.empty()) return list;
+            continue;
+        }
+        list.inputs.push_back({path, std::nullopt});
+    }
+    return list;
+}
+
+}  // namespace qaw::tool

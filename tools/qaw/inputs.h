@@ -1,0 +1,34 @@
+// The inputs of a batch: named on the command line, read from a list (one a line, or
+// NUL-separated), and found under directories by their signature.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qaw::tool {
+
+struct Input {
+    std::filesystem::path path;
+    // For a document found under a directory given with --recursive: that directory,
+    // below which its output keeps the same folders.
+    std::optional<std::filesystem::path> foundUnder;
+};
+
+struct InputRequest {
+    std::vector<std::filesystem::path> named;
+    std::optional<std::filesystem::path> filesFrom;  // "-": standard input
+    bool nulSeparated = false;
+    bool recursive = false;
+};
+
+struct InputList {
+    std::vector<Input> inputs;
+    std::string error;        // why the list cannot be made; empty when it was
+    std::size_t skipped = 0;  // files under the directories that are not documents
+};
+
+InputList gatherInputs(const InputRequest &request);
+
+}  // namespace qaw::tool

@@ -1,0 +1,50 @@
+#include "outcome.h"
+
+#include <array>
+#include <utility>
+
+namespace qaw::tool {
+namespace {
+
+constexpr std::array<std::pair<Verdict, std::string_view>, 4> kVerdicts = {{
+    {Verdict::Document, "document"},
+    {Verdict::Damaged, "damaged"},
+    {Verdict::NotADocument, "not-a-document"},
+    {Verdict::Unreadable, "unreadable"},
+}};
+
+constexpr std::array<std::pair<Outcome, std::string_view>, 2> kOutcomes = {{
+    {Outcome::Converted, "converted"},
+    {Outcome::Failed, "failed"},
+}};
+
+}  // namespace
+
+std::string_view verdictWord(Verdict verdict) {
+    for (const auto &[value, word] : kVerdicts) {
+        if (value == verdict) return word;
+    }
+    return "unreadable";
+}
+
+std::string_view outcomeWord(Outcome outcome) {
+    for (const auto &[value, word] : kOutcomes) {
+        if (value == outcome) return word;
+    }
+    return "failed";
+}
+
+std::optional<Outcome> parseOutcome(std::string_view word) {
+    for (const auto &[value, name] : kOutcomes) {
+        if (name == word) return value;
+    }
+    return std::nullopt;
+}
+
+std::vector<Outcome> allOutcomes() {
+    std::vector<Outcome> all;
+    for (const auto &entry : kOutcomes) all.push_back(entry.first);
+    return all;
+}
+
+}  // namespace qaw::tool

@@ -1,0 +1,146 @@
+#include "report.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+#include "json.h"
+#include "qaw/render/output.h"
+
+namespace qaw::tool {
+
+std::string_view toolVersion();
+
+namespace {
+
+[[noreturn]] void failWith(const std::filesystem::path &path, int error) {
+    throw render::OutputError("cannot write " + path.string() + ": " +
+                              std::generic_category().message(error));
+}
+
+// The exact bytes of a path field: from "<key>_hex" when the path is not valid UTF-8.
+std::string pathOf(const nlohmann::json &line, const std::string &key) {
+    const auto hex = line.find(key + "_hex");
+    if (hex != line.end() && hex->is_string()) {
+        if (auto bytes = bytesOfHex(hex->get<std::string>())) return *bytes;
+    }
+    return line.at(key).get<std::string>();
+}
+
+std::optional<ReportEntry> entryOf(const std::string &text) {
+    const nlohmann::json line = nlohmann::json::parse(text, nullptr, false);
+    if (!line.is_object() || !line.contains("input") || !line.contains("outcome")) {
+        return std::nullopt;
+    }
+    try {
+        ReportEntry entry;
+        entry.input = pathOf(line, "input");
+        entry.output = line.contains("output") ? pathOf(line, "output") : std::string();
+        const std::optional<Outcome> outcome = parseOutcome(line.at("outcome").get<std::string>());
+        if (!outcome) return std::nullopt;
+        entry.result.outcome = *outcome;
+        if (line.contains("reason") && line["reason"].is_string()) {
+            entry.result.reason = line["reason"].get<std::string>();
+        }
+        if (line.contains("warnings") && line["warnings"].is_array()) {
+            for (const auto &warning : line["warnings"]) {
+                if (warning.is_string())
+                    entry.result.warnings.push_back(warning.get<std::string>());
+            }
+        }
+        if (line.contains("input_bytes") && line["input_bytes"].is_number_unsigned()) {
+            entry.result.inputBytes = line["input_bytes"].get<std::uint64_t>();
+        }
+        if (line.contains("output_bytes") && line["output_bytes"].is_number_unsigned() &&
+            line.contains("output_mtime_ns") && line["output_mtime_ns"].is_number_integer()) {
+            entry.stamp = OutputStamp{line["output_bytes"].get<std::uint64_t>(),
+                                      line["output_mtime_ns"].get<std::int64_t>()};
+        }
+        return entry;
+    } catch (const nlohmann::json::exception &) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::string reportLine(const ReportEntry &entry, const RunFacts &facts) {
+    const FileResult &result = entry.result;
+    JsonObject line;
+    line.path("input", entry.input)
+        .path("output", entry.output)
+        .field("outcome", outcomeWord(result.outcome))
+        .field("verdict", verdictWord(result.verdict))
+        .optionalField("reason",
+                       result.reason.empty() ? std::nullopt : std::optional(result.reason))
+        .list("warnings", result.warnings)
+        .number("input_bytes", result.inputBytes);
+    if (entry.stamp) {
+        line.number("output_bytes", entry.stamp->size)
+            .number("output_mtime_ns", static_cast<std::uint64_t>(entry.stamp->mtimeNs));
+    }
+    line.field("format", facts.format)
+        .field("codepage", facts.codePage)
+        .field("tool", "qaw")
+        .field("tool_version", toolVersion())
+        .field("module", facts.modulePath)
+        .field("module_format", facts.moduleFormat)
+        .field("module_build", facts.moduleBuild);
+    return line.str() + "\n";
+}
+
+ReportWriter::ReportWriter(const std::filesystem::path &path, bool append) : path_(path) {
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (append ? 0 : O_TRUNC);
+    fd_ = UniqueFd(::open(path.c_str(), flags, 0666));
+    if (fd_.get() < 0) failWith(path_, errno);
+}
+
+void ReportWriter::add(const std::string &line) {
+    const std::lock_guard lock(mutex_);
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(fd_.get(), rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) failWith(path_, errno);
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void ReportWriter::close() {
+    const std::lock_guard lock(mutex_);
+    if (fd_.get() < 0) return;
+    if (::fdatasync(fd_.get()) != 0) failWith(path_, errno);
+    fd_.reset();
+}
+
+ReportContents readReport(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error(path.string() + ": " + std::generic_category().message(errno));
+    }
+    ReportContents contents;
+    std::string text;
+    while (std::getline(in, text)) {
+        if (text.empty()) continue;
+        // A line without its newline was cut short by a killed run.
+        if (in.eof()) {
+            ++contents.unreadableLines;
+            break;
+        }
+        std::optional<ReportEntry> entry = entryOf(text);
+        if (!entry) {
+            ++contents.unreadableLines;
+            continue;
+        }
+        contents.entries.push_back(std::move(*entry));
+        contents.lines.push_back(text + "\n");
+    }
+    return contents;
+}
+
+}  // namespace qaw::tool
