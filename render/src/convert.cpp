@@ -1,6 +1,7 @@
 #include "qaw/render/convert.h"
 
 #include <array>
+#include <utility>
 
 #include "qaw/host/document.h"
 #include "qaw/render/call_trace_writer.h"
@@ -31,21 +32,58 @@ const FormatInfo &info(Format format) {
     return kFormats[0];
 }
 
-// Opens the document with sink, reads it to the end, then lets finish write what is left.
-template <typename Finish>
-ConvertResult replay(const host::Module &module, HostFile &file, host::Sink sink, Finish &&finish) {
-    auto document = host::Document::open(module, file, sink);
-    if (!document) {
-        const host::Error &error = document.error();
-        if (error.code == host::ErrorCode::NotADocument) {
-            return {ConvertStatus::NotADocument, "not a Q&A Write document"};
+// File names are bytes; a title must be text. Each byte that starts no well-formed UTF-8
+// sequence becomes U+FFFD.
+std::string validUtf8(std::string_view bytes) {
+    std::string out;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        std::size_t size = 0;
+        unsigned char low = 0x80;  // bounds of the second byte: no overlong forms, surrogates
+        unsigned char high = 0xBF;
+        if (lead < 0x80) {
+            size = 1;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            size = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            size = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            size = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
         }
-        return {ConvertStatus::Failed, error.message};
+        bool good = size != 0 && at + size <= bytes.size();
+        for (std::size_t i = 1; good && i < size; ++i) {
+            const auto next = static_cast<unsigned char>(bytes[at + i]);
+            good = i == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
+        }
+        if (good) {
+            out.append(bytes.substr(at, size));
+            at += size;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++at;
+        }
     }
+    return out;
+}
+
+ConvertResult openFailure(const host::Error &error) {
+    if (error.code == host::ErrorCode::NotADocument) {
+        return {ConvertStatus::NotADocument, "not a Q&A Write document"};
+    }
+    return {ConvertStatus::Failed, error.message};
+}
+
+// Reads on to the end of the document, from start when given.
+ConvertResult readToEnd(host::Document &document, const host::Place *start = nullptr) {
     for (;;) {
-        switch (document->read()) {
+        const host::ReadResult result =
+            start != nullptr ? document.readFrom(*std::exchange(start, nullptr)) : document.read();
+        switch (result) {
             case host::ReadResult::Ended:
-                finish();
                 return {};
             case host::ReadResult::Failed:
                 return {ConvertStatus::Damaged, "damaged document: the read failed"};
@@ -53,6 +91,29 @@ ConvertResult replay(const host::Module &module, HostFile &file, host::Sink sink
                 break;  // no sink here asks to stop; read on
         }
     }
+}
+
+// Opens the document with sink, reads it to the end, then lets finish write what is left.
+template <typename Finish>
+ConvertResult replay(const host::Module &module, HostFile &file, host::Sink sink, Finish &&finish) {
+    auto document = host::Document::open(module, file, sink);
+    if (!document) return openFailure(document.error());
+    ConvertResult result = readToEnd(*document);
+    if (result.ok()) finish();
+    return result;
+}
+
+ConvertResult writeHtml(const host::Module &module, HostFile &file, const CodePage &codePage,
+                        Output &output, const DocumentInfo &info) {
+    HtmlWriter writer(codePage, output, info.title);
+    auto document = host::Document::open(module, file, writer.survey());
+    if (!document) return openFailure(document.error());
+    const host::Place start = document->place();
+    if (ConvertResult surveyed = readToEnd(*document); !surveyed.ok()) return surveyed;
+    document->setSink(writer.startPage());
+    ConvertResult result = readToEnd(*document, &start);
+    if (result.ok()) writer.finish();
+    return result;
 }
 
 }  // namespace
@@ -64,6 +125,10 @@ std::optional<Format> parseFormat(std::string_view name) {
     return std::nullopt;
 }
 
+std::string titleFromPath(const std::filesystem::path &path) {
+    return validUtf8(path.stem().string());
+}
+
 std::string_view formatName(Format format) {
     return info(format).name;
 }
@@ -72,7 +137,7 @@ std::string_view extension(Format format) {
 }
 
 ConvertResult convert(const host::Module &module, HostFile &file, Format format,
-                      const CodePage &codePage, Output &output) {
+                      const CodePage &codePage, Output &output, const DocumentInfo &info) {
     switch (format) {
         case Format::Text: {
             TextWriter writer(codePage, output);
@@ -82,10 +147,8 @@ ConvertResult convert(const host::Module &module, HostFile &file, Format format,
             CallTraceWriter writer(output);
             return replay(module, file, writer, [&] { writer.finish(); });
         }
-        case Format::Html: {
-            HtmlWriter writer(codePage, output);
-            return replay(module, file, writer.sink(), [&] { writer.finish(); });
-        }
+        case Format::Html:
+            return writeHtml(module, file, codePage, output, info);
         case Format::Odt: {
             OdtWriter writer(codePage, output);
             return replay(module, file, writer.sink(), [&] { writer.finish(); });

@@ -77,11 +77,6 @@ librevenge::RVNGPropertyList spanProperties(const host::CharacterProperties &pro
 
 }  // namespace
 
-std::string_view fontName(std::uint32_t number) {
-    if (number < 1 || number > kFontNames.size()) return kFontNames[0];
-    return kFontNames[number - 1];
-}
-
 void RevengeDriver::begin() {
     if (begun_) return;
     begun_ = true;

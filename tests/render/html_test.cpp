@@ -1,12 +1,16 @@
-// HTML of the report, read back with libxml2's HTML parser: paragraphs, and the classes of
-// its spans and paragraphs resolved through the page's style sheet.
+// HTML read back with libxml2's HTML parser: paragraphs, page breaks, the title, and the
+// classes of spans and paragraphs resolved through the page's style sheet.
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,9 +43,10 @@ std::string attribute(const xmlNode *node, const char *name) {
 
 struct Element {
     std::string name;
-    std::string css;  // the rules of its class
+    std::string css;  // the rules of its classes, then its style attribute
     std::string text;
     bool lineBreak = false;  // holds a <br>
+    std::string classes;
 };
 
 bool holdsLineBreak(const xmlNode *node) {
@@ -57,6 +62,9 @@ bool holdsLineBreak(const xmlNode *node) {
 struct Page {
     std::vector<Element> paragraphs;
     std::vector<Element> spans;
+    std::vector<std::string> blocks;  // "p" and "hr" in order
+    std::string title;
+    std::map<std::string, std::string> classes;
 
     const Element *span(const std::string &text) const {
         for (const Element &e : spans) {
@@ -78,17 +86,24 @@ void collect(const xmlNode *node, const std::map<std::string, std::string> &clas
         if (node->type != XML_ELEMENT_NODE) continue;
         const std::string name = reinterpret_cast<const char *>(node->name);
         const auto css = [&] {
-            const auto found = classes.find(attribute(node, "class"));
-            return found == classes.end() ? std::string() : found->second;
+            std::string rules;
+            std::istringstream names(attribute(node, "class"));
+            for (std::string one; names >> one;) {
+                const auto found = classes.find(one);
+                if (found != classes.end()) rules += found->second;
+            }
+            return rules + attribute(node, "style");
         };
         if (name == "style") style += textOf(node);
+        if (name == "title") page.title = textOf(node);
+        if (name == "hr") page.blocks.push_back(name + "." + attribute(node, "class"));
         if (name == "p") {
-            // The generator ends each paragraph's line inside the element.
-            std::string text = textOf(node);
-            while (!text.empty() && text.back() == '\n') text.pop_back();
-            page.paragraphs.push_back({name, css(), text, holdsLineBreak(node)});
+            page.paragraphs.push_back(
+                {name, css(), textOf(node), holdsLineBreak(node), attribute(node, "class")});
+            page.blocks.push_back(name);
         }
-        if (name == "span") page.spans.push_back({name, css(), textOf(node)});
+        if (name == "span")
+            page.spans.push_back({name, css(), textOf(node), false, attribute(node, "class")});
         collect(node->children, classes, page, style);
     }
 }
@@ -104,12 +119,13 @@ Page parsePage(const std::string &html) {
     std::string style;
     collect(xmlDocGetRootElement(doc.get()), {}, ignored, style);
     std::map<std::string, std::string> classes;
-    const std::regex rule(R"(\.([A-Za-z0-9_-]+)\s*\{([^}]*)\})");
+    const std::regex rule(R"((?:^|\s)\.([A-Za-z0-9_-]+)\s*\{([^}]*)\})");
     for (std::sregex_iterator it(style.begin(), style.end(), rule), end; it != end; ++it) {
         classes[(*it)[1]] = (*it)[2];
     }
     Page page;
     collect(xmlDocGetRootElement(doc.get()), classes, page, style);
+    page.classes = classes;
     return page;
 }
 
@@ -117,40 +133,89 @@ bool has(const Element *element, const std::string &css) {
     return element != nullptr && element->css.find(css) != std::string::npos;
 }
 
+std::string html(const std::filesystem::path &document) {
+    const auto result = qaw::test::runQaw({"convert", document, "--to", "html", "-o", "-"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+}
+
+std::string text(const std::filesystem::path &document) {
+    const auto result = qaw::test::runQaw({"convert", document, "--to", "text", "-o", "-"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+}
+
+// The text output's paragraphs, split at page breaks as the page splits them, without the
+// empty rests that page breaks leave.
+std::vector<std::string> textParagraphs(const std::string &text) {
+    std::vector<std::string> out;
+    for (const std::string &line : qaw::test::lines(text)) {
+        std::size_t at = 0;
+        for (std::size_t page = line.find('\f'); page != std::string::npos;
+             page = line.find('\f', at)) {
+            if (page != at) out.push_back(line.substr(at, page - at));
+            at = page + 1;
+        }
+        if (at != line.size() || at == 0) out.push_back(line.substr(at));
+    }
+    return out;
+}
+
 TEST(HtmlFormat, TheReportKeepsItsParagraphsAndFormatting) {
-    const auto result =
-        qaw::test::runQaw({"convert", qaw::test::samplePath("report"), "--to", "html", "-o", "-"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    const Page page = parsePage(result.out);
+    const Page page = parsePage(html(qaw::test::samplePath("report")));
     EXPECT_EQ(page.paragraphs.size(), 18U);
+    EXPECT_EQ(page.title, "report");
 
     EXPECT_TRUE(has(page.span("bold"), "font-weight: bold"));
     EXPECT_TRUE(has(page.span("italic"), "font-style: italic"));
-    EXPECT_TRUE(has(page.span("underlined"), "underline"));
-    EXPECT_TRUE(has(page.span("struck-through"), "line-through"));
-    EXPECT_TRUE(has(page.span("all three at once"), "font-weight: bold"));
-    EXPECT_TRUE(has(page.span("all three at once"), "font-style: italic"));
-    EXPECT_FALSE(has(page.span(", "), "font-weight: bold"));
-    EXPECT_TRUE(has(page.span(" this sentence in the third,"), "Arial"));
-
-    EXPECT_TRUE(has(page.paragraph("Centred on the page."), "text-align:center"));
-    EXPECT_TRUE(has(page.paragraph("Aligned to the right."), "text-align:right"));
-    const Element *doubled = nullptr;
-    for (const Element &p : page.paragraphs) {
-        if (p.text.starts_with("This paragraph has double")) doubled = &p;
+    EXPECT_TRUE(has(page.span("underlined"), "text-decoration-line: underline"));
+    EXPECT_TRUE(has(page.span("struck-through"), "text-decoration-line: line-through"));
+    EXPECT_TRUE(has(page.span("2"), "vertical-align: super"));
+    for (const char *rule : {"font-weight: bold", "font-style: italic", "underline"}) {
+        EXPECT_TRUE(has(page.span("all three at once"), rule)) << rule;
     }
-    EXPECT_TRUE(has(doubled, "line-height:200"));
+    EXPECT_EQ(page.span(", "), nullptr);  // plain text stands in no span
+    EXPECT_TRUE(has(page.span(" this sentence in the third,"), "'Arial', Helvetica, sans-serif"));
+
+    EXPECT_TRUE(has(page.paragraph("Centred on the page."), "text-align: center"));
+    EXPECT_TRUE(has(page.paragraph("Aligned to the right."), "text-align: right"));
+    const auto starting = [&](std::string_view start) -> const Element * {
+        for (const Element &p : page.paragraphs) {
+            if (p.text.starts_with(start)) return &p;
+        }
+        return nullptr;
+    };
+    // Twips as points: 240 a line, 144 a column.
+    EXPECT_TRUE(has(starting("This paragraph has double"), "line-height: 24pt"));
+    EXPECT_TRUE(has(starting("This paragraph is indented"), "margin-left: 108pt"));
+    EXPECT_TRUE(has(starting("This paragraph has a hanging"), "margin-left: 129.6pt"));
+    EXPECT_TRUE(has(starting("This paragraph has a hanging"), "text-indent: -36pt"));
+    EXPECT_TRUE(has(starting("This paragraph stops"), "margin-right: 72pt"));
+
+    // Each format is one class, shared by the paragraphs in it.
+    std::set<std::string> used;
+    for (const Element &p : page.paragraphs) {
+        EXPECT_TRUE(page.classes.contains(p.classes)) << p.classes;
+        used.insert(p.classes);
+    }
+    EXPECT_EQ(used.size(), 7U);
+
+    // The page breaks stand before the headings that begin the second and third pages.
+    const auto heading = [&](std::string_view name) {
+        for (std::size_t i = 0, p = 0; i < page.blocks.size(); ++i) {
+            if (page.blocks[i] != "p") continue;
+            if (page.paragraphs[p++].text == name) return i;
+        }
+        return std::size_t{0};
+    };
+    ASSERT_EQ(std::count(page.blocks.begin(), page.blocks.end(), "hr.page-break"), 2);
+    EXPECT_EQ(page.blocks[heading("2. Figures") - 1], "hr.page-break");
+    EXPECT_EQ(page.blocks[heading("3. Outlook") - 1], "hr.page-break");
 }
 
-}  // namespace
-
-namespace {
-
 TEST(HtmlFormat, TheLetterKeepsItsBlankLinesAndTheSpacingOfItsWords) {
-    const auto result =
-        qaw::test::runQaw({"convert", qaw::test::samplePath("letter"), "--to", "html", "-o", "-"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    const Page page = parsePage(result.out);
+    const std::string out = html(qaw::test::samplePath("letter"));
+    const Page page = parsePage(out);
     ASSERT_EQ(page.paragraphs.size(), 21U);  // the lines of its text
     std::size_t blank = 0;
     for (const Element &p : page.paragraphs) {
@@ -161,10 +226,78 @@ TEST(HtmlFormat, TheLetterKeepsItsBlankLinesAndTheSpacingOfItsWords) {
         }
     }
     EXPECT_EQ(blank, 7U);
-    EXPECT_TRUE(has(page.paragraph("Lowe Office Supplies"), "text-align:right"));
-    // Nothing stands between two spans that the browser could show as a space.
-    EXPECT_NE(result.out.find(">twelve filing cabinets</span><span"), std::string::npos);
-    EXPECT_NE(result.out.find("white-space: pre-wrap"), std::string::npos);
+    EXPECT_TRUE(has(page.paragraph("Lowe Office Supplies"), "text-align: right"));
+    EXPECT_NE(out.find("white-space: pre-wrap; tab-size: 8;"), std::string::npos);
+    EXPECT_NE(out.find("font-family: 'Courier New', Courier, monospace"), std::string::npos);
+}
+
+// What the page says is what the text output says, whatever the characters: markup
+// characters escaped, runs of spaces, leading spaces and tabs as they are, page breaks
+// between paragraphs.
+TEST(HtmlFormat, ThePageHoldsTheTextOutputCharacterForCharacter) {
+    const qaw::test::TempDir dir;
+    qaw::test::writeFile(dir / "marks.qaw",
+                         qaw::test::documentFromMarkup("   <b>bold</b> & \"quoted\" 'too' > less\n"
+                                                       "\n"
+                                                       "Name      Amount{tab}{tab}Date  {b}x{/b}\n"
+                                                       "\n"
+                                                       "before{page}after {byte 130}{byte 225}\n"
+                                                       "{page}\n"
+                                                       "{u}under {s}both{/u} struck{/s}\n"));
+    for (const std::filesystem::path &document :
+         {dir / "marks.qaw", qaw::test::samplePath("letter"), qaw::test::samplePath("report")}) {
+        const Page page = parsePage(html(document));
+        std::vector<std::string> shown;
+        for (const Element &p : page.paragraphs) shown.push_back(p.text);
+        EXPECT_EQ(shown, textParagraphs(text(document))) << document;
+    }
+    // Underlined and struck at once: one rule for the pair, as neither alone gives both.
+    const std::string out = html(dir / "marks.qaw");
+    const Page page = parsePage(out);
+    ASSERT_NE(page.span("both"), nullptr);
+    EXPECT_EQ(page.span("both")->classes, "u s");
+    EXPECT_TRUE(qaw::test::contains(out, ".u.s { text-decoration-line: underline line-through; }"));
+    EXPECT_EQ(std::count(page.blocks.begin(), page.blocks.end(), "hr.page-break"), 2);
+}
+
+// The title is the file's name without its extension: escaped, and text even where the
+// name's bytes are not.
+TEST(HtmlFormat, TheTitleIsTheFileName) {
+    const qaw::test::TempDir dir;
+    const std::vector<std::uint8_t> document = qaw::test::documentFromMarkup("Text\n");
+    const struct {
+        std::string file;
+        std::string title;
+    } cases[] = {
+        {"Q3 <draft> & notes.qaw", "Q3 <draft> & notes"},
+        {"caf\xC3\xA9.v2.qaw", "caf\xC3\xA9.v2"},
+        {"bad\xE9name.qaw", "bad\xEF\xBF\xBDname"},
+    };
+    for (const auto &one : cases) {
+        qaw::test::writeFile(dir / one.file, document);
+        EXPECT_EQ(parsePage(html(dir / one.file)).title, one.title) << one.file;
+    }
+}
+
+// Past the table's size, formats are written where they apply, so every paragraph keeps
+// its own.
+TEST(HtmlFormat, ADocumentOfManyFormatsKeepsEachParagraphsOwn) {
+    std::string markup;
+    for (int i = 0; i < 300; ++i) {
+        markup += "{indent " + std::to_string(i % 200) + " " + std::to_string(i / 200) + "}" +
+                  (i % 2 != 0 ? "{right}" : "") + "Line " + std::to_string(i) + "\n\n";
+    }
+    const qaw::test::TempDir dir;
+    qaw::test::writeFile(dir / "many.qaw", qaw::test::documentFromMarkup(markup));
+    const Page page = parsePage(html(dir / "many.qaw"));
+    ASSERT_EQ(page.paragraphs.size(), 300U);
+    for (int i : {0, 1, 299}) {
+        const Element &p = page.paragraphs[static_cast<std::size_t>(i)];
+        EXPECT_EQ(p.text, "Line " + std::to_string(i));
+        EXPECT_TRUE(has(&p, i % 2 != 0 ? "text-align: right" : "text-align: left")) << i;
+    }
+    EXPECT_TRUE(has(&page.paragraphs[299], "margin-left: 784.8pt"));  // (99 + 10) columns
+    EXPECT_FALSE(page.paragraphs[299].css.empty());
 }
 
 }  // namespace

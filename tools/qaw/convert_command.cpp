@@ -55,7 +55,8 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
         WatchedFile file(input.fd.get(), &conversion.progress, &slot);
         try {
             result = render::convert(conversion.module, file.hostFile(), conversion.format,
-                                     conversion.codePage, output.output());
+                                     conversion.codePage, output.output(),
+                                     {render::titleFromPath(job.input)});
         } catch (const render::OutputError &error) {
             return failure(Verdict::Document,
                            "cannot write " + job.output.string() + ": " + error.what());

@@ -1,6 +1,7 @@
 // One document, whole, from its host file into one output format.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,11 +34,20 @@ struct ConvertResult {
     bool ok() const { return status == ConvertStatus::Converted; }
 };
 
-// Replays the document in file from its start and writes it to output. Text and events
-// are written as the document is read; HTML and ODT once it has been read whole. The
-// output may hold part of a document when the result is not Converted: the caller
-// discards it. Errors of the output itself are thrown (OutputError).
+// What the outputs say about the document besides its content.
+struct DocumentInfo {
+    std::string title;  // empty: none
+};
+
+// The title of a document read from path: its file name without the extension.
+std::string titleFromPath(const std::filesystem::path &path);
+
+// Replays the document in file from its start and writes it to output. Text, events and
+// HTML are written as the document is read (HTML after a first replay that learns the
+// document's paragraph formats); ODT once it has been read whole. The output may hold part
+// of a document when the result is not Converted: the caller discards it. Errors of the
+// output itself are thrown (OutputError).
 ConvertResult convert(const host::Module &module, HostFile &file, Format format,
-                      const CodePage &codePage, Output &output);
+                      const CodePage &codePage, Output &output, const DocumentInfo &info = {});
 
 }  // namespace qaw::render

@@ -1,8 +1,11 @@
-// HTML through librevenge's HTML generator. The generator builds the page in memory and
-// hands it over at the end, so the whole page is written by finish().
+// HTML5, streamed by a writer of our own: the head with one style sheet, then each
+// paragraph as it ends. Only the current paragraph is held, never the page. The style
+// sheet names each paragraph format of the document once, so the document is replayed
+// twice: first into survey(), which learns the formats, then into startPage().
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "qaw/host/events.h"
 #include "qaw/render/code_page.h"
@@ -12,20 +15,21 @@ namespace qaw::render {
 
 class HtmlWriter {
   public:
-    HtmlWriter(const CodePage &codePage, Output &output);
+    HtmlWriter(const CodePage &codePage, Output &output, std::string_view title);
     HtmlWriter(const HtmlWriter &) = delete;
     HtmlWriter &operator=(const HtmlWriter &) = delete;
     ~HtmlWriter();
 
-    // Where the document's events go.
-    host::EventSink &sink();
-    // Closes the document and writes the page to the output.
+    // Where the first replay goes.
+    host::EventSink &survey();
+    // Ends the survey, writes the head, and gives where the second replay goes.
+    host::EventSink &startPage();
+    // Closes the page and hands everything on to the output.
     void finish();
 
   private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
-    Output &output_;
 };
 
 }  // namespace qaw::render

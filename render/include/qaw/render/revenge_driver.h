@@ -8,22 +8,13 @@
 
 #include "qaw/host/paragraph.h"
 #include "qaw/render/code_page.h"
+#include "qaw/render/fonts.h"
 
 namespace librevenge {
 class RVNGTextInterface;
 }
 
 namespace qaw::render {
-
-// The document's font list: font n is kFontNames[n - 1].
-inline constexpr std::array<std::string_view, 8> kFontNames = {
-    "Courier New", "Times New Roman", "Arial",        "Georgia",
-    "Verdana",     "Garamond",        "Trebuchet MS", "Lucida Console",
-};
-inline constexpr double kFontSizePoints = 12.0;
-
-// The name for a font number; numbers outside 1 to 8 get font 1.
-std::string_view fontName(std::uint32_t number);
 
 class RevengeDriver : public host::ParagraphSink {
   public:

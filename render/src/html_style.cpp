@@ -1,0 +1,161 @@
+#include "html_style.h"
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+
+#include "qaw/render/fonts.h"
+
+namespace qaw::render {
+namespace {
+
+using host::Attribute;
+
+constexpr std::uint32_t kSingleSpacingTwips = 240;
+
+void appendNumber(std::uint64_t value, std::string &out) {
+    std::array<char, 24> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.append(digits.data(), result.ptr);
+}
+
+// Twips as CSS points (20 twips a point), exact to the hundredth.
+void appendPoints(std::int64_t twips, std::string &out) {
+    if (twips < 0) out += '-';
+    const std::uint64_t hundredths = static_cast<std::uint64_t>(std::llabs(twips)) * 5;
+    appendNumber(hundredths / 100, out);
+    if (const std::uint64_t fraction = hundredths % 100; fraction != 0) {
+        out += '.';
+        out += static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0) out += static_cast<char>('0' + fraction % 10);
+    }
+    out += "pt";
+}
+
+void appendFontFamily(const Font &font, std::string &out) {
+    out += "font-family: '";
+    out += font.name;
+    out += "', ";
+    if (!font.alternate.empty()) {
+        out += font.alternate;
+        out += ", ";
+    }
+    out += font.generic;
+}
+
+const char *alignmentName(host::Alignment alignment) {
+    switch (alignment) {
+        case host::Alignment::Right:
+            return "right";
+        case host::Alignment::Center:
+            return "center";
+        case host::Alignment::Left:
+            break;
+    }
+    return "left";
+}
+
+// The page is a sheet of letter paper. Left indents count from the paper's edge, so the
+// page has no left margin of its own; right indents count back from a one-inch margin.
+// Tabs stop every eight columns, and the paragraph's own spaces are kept, since old
+// documents line up their columns with them.
+constexpr std::string_view kPageRules =
+    "@page { size: 8.5in 11in; margin: 1in 1in 1in 0; }\n"
+    "body { margin: 0 auto; padding: 1in 1in 1in 0; width: 7.5in; }\n"
+    "p { margin-top: 0; margin-bottom: 0; white-space: pre-wrap; tab-size: 8; ";
+// A page break: a rule across the screen, a new sheet on paper.
+constexpr std::string_view kBreakRules =
+    "hr.page-break { break-after: page; border: 0; border-top: 1px dashed gray; "
+    "margin: 12pt 0; }\n"
+    "@media print { body { padding: 0; width: auto; } "
+    "hr.page-break { border-top: 0; margin: 0; } }\n";
+constexpr std::string_view kCharacterRules =
+    ".b { font-weight: bold; }\n"
+    ".i { font-style: italic; }\n"
+    ".u { text-decoration-line: underline; }\n"
+    ".s { text-decoration-line: line-through; }\n"
+    ".u.s { text-decoration-line: underline line-through; }\n"
+    ".sup { vertical-align: super; font-size: 58%; }\n"
+    ".sub { vertical-align: sub; font-size: 58%; }\n";
+
+}  // namespace
+
+void ParagraphFormats::add(const host::ParagraphProperties &format) {
+    if (formats_.size() < kMax && !find(format)) formats_.push_back(format);
+}
+
+std::optional<std::size_t> ParagraphFormats::find(const host::ParagraphProperties &format) const {
+    if (last_ < formats_.size() && formats_[last_] == format) return last_;
+    for (std::size_t i = 0; i < formats_.size(); ++i) {
+        if (formats_[i] == format) {
+            last_ = i;
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void appendParagraphDeclarations(const host::ParagraphProperties &format, std::string &out) {
+    out += "margin-left: ";
+    appendPoints(format.indents.left, out);
+    out += "; margin-right: ";
+    appendPoints(format.indents.right, out);
+    out += "; text-indent: ";
+    appendPoints(std::int64_t{format.indents.first} - format.indents.left, out);
+    out += "; text-align: ";
+    out += alignmentName(format.alignment);
+    // No spacing at all would print every line over the one before.
+    out += "; line-height: ";
+    appendPoints(format.spacing != 0 ? format.spacing : kSingleSpacingTwips, out);
+    out += ';';
+}
+
+void appendStyleSheet(const ParagraphFormats &formats, std::string &out) {
+    out += kPageRules;
+    appendFontFamily(kFonts[0], out);
+    out += "; font-size: ";
+    appendNumber(static_cast<std::uint64_t>(kFontSizePoints), out);
+    out += "pt; }\n";
+    out += kBreakRules;
+    out += kCharacterRules;
+    for (std::size_t i = 1; i < kFonts.size(); ++i) {
+        out += ".f";
+        appendNumber(i + 1, out);
+        out += " { ";
+        appendFontFamily(kFonts[i], out);
+        out += "; }\n";
+    }
+    for (std::size_t i = 0; i < formats.all().size(); ++i) {
+        out += '.';
+        out += kParagraphClassPrefix;
+        appendNumber(i, out);
+        out += " { ";
+        appendParagraphDeclarations(formats.all()[i], out);
+        out += " }\n";
+    }
+}
+
+void appendCharacterClasses(const host::CharacterProperties &properties, std::string &out) {
+    const std::size_t start = out.size();
+    const auto add = [&](std::string_view name) {
+        if (out.size() != start) out += ' ';
+        out += name;
+    };
+    const host::AttributeSet &on = properties.attributes;
+    if (on.has(Attribute::Bold)) add("b");
+    if (on.has(Attribute::Italic)) add("i");
+    if (on.has(Attribute::Underline)) add("u");
+    if (on.has(Attribute::Strike)) add("s");
+    // Text cannot stand above and below the line at once; raised wins, as in the ODT.
+    if (on.has(Attribute::Superscript)) {
+        add("sup");
+    } else if (on.has(Attribute::Subscript)) {
+        add("sub");
+    }
+    if (const std::uint32_t font = fontIndex(properties.font); font != 0) {
+        add("f");
+        appendNumber(font + 1, out);
+    }
+}
+
+}  // namespace qaw::render
