@@ -3,16 +3,25 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <optional>
 
 namespace qaw::render {
 namespace {
 
-constexpr std::array<char, 3> kReplacement = {'\xEF', '\xBF', '\xBD'};  // U+FFFD
+constexpr char32_t kReplacement = 0xFFFD;
+
+// What the screen showed for the control bytes 0x01 to 0x1F (index 0 is unused), and for
+// 0x7F. §, ¶ and the arrows turn up in ordinary business text.
+constexpr std::array<char32_t, 0x20> kLowGlyphs = {
+    0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr char32_t kDeleteGlyph = 0x2302;
 
 class Iconv {
   public:
-    explicit Iconv(const std::string &from) : handle_(iconv_open("UTF-8", from.c_str())) {}
+    explicit Iconv(const std::string &from) : handle_(iconv_open("UTF-32LE", from.c_str())) {}
     Iconv(const Iconv &) = delete;
     Iconv &operator=(const Iconv &) = delete;
     ~Iconv() {
@@ -22,60 +31,102 @@ class Iconv {
     bool valid() const {
         return handle_ != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
     }
-    iconv_t get() const { return handle_; }
+
+    // The one code point iconv gives for byte, if it gives exactly one.
+    std::optional<char32_t> codePoint(std::uint8_t byte) const {
+        char in = static_cast<char>(byte);
+        char *inCursor = &in;
+        std::size_t inLeft = 1;
+        std::array<unsigned char, 8> out{};
+        auto *outCursor = reinterpret_cast<char *>(out.data());
+        std::size_t outLeft = out.size();
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state per byte
+        const std::size_t converted = iconv(handle_, &inCursor, &inLeft, &outCursor, &outLeft);
+        if (converted == static_cast<std::size_t>(-1) || inLeft != 0 || out.size() - outLeft != 4) {
+            return std::nullopt;
+        }
+        return static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) |
+                                     (static_cast<std::uint32_t>(out[3]) << 24));
+    }
 
   private:
     iconv_t handle_;
 };
 
-bool isControl(const char *utf8, std::size_t size) {
-    if (size != 1) return false;
-    const auto c = static_cast<unsigned char>(utf8[0]);
-    return c < 0x20 || c == 0x7F;
+using CodePoints = std::array<std::optional<char32_t>, 256>;
+
+CodePoints codePoints(const std::string &name) {
+    const Iconv handle(name);
+    if (!handle.valid()) throw CodePageError("unknown code page '" + name + "'");
+    CodePoints points;
+    for (std::size_t byte = 0; byte < points.size(); ++byte) {
+        points[byte] = handle.codePoint(static_cast<std::uint8_t>(byte));
+    }
+    return points;
+}
+
+bool isControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+std::size_t encodeUtf8(char32_t c, std::array<char, 4> &out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
 }
 
 }  // namespace
 
 CodePage::CodePage(std::string_view name) : name_(name) {
-    const Iconv handle(name_);
-    if (!handle.valid()) throw CodePageError("unknown code page '" + name_ + "'");
-
+    CodePoints points = codePoints(name_);
+    // Any name iconv gives the DOS page (CP437, 437, ...) gets the screen's glyphs too.
+    if (points == codePoints(std::string(kDefaultCodePage))) {
+        for (std::size_t byte = 1; byte < kLowGlyphs.size(); ++byte)
+            points[byte] = kLowGlyphs[byte];
+        points[0x7F] = kDeleteGlyph;
+    }
     for (std::size_t byte = 0; byte < table_.size(); ++byte) {
+        char32_t c = points[byte].value_or(kReplacement);
+        if (isControl(c) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+        replaced_[byte] = c == kReplacement;
         Entry &entry = table_[byte];
-        char in = static_cast<char>(byte);
-        char *inCursor = &in;
-        std::size_t inLeft = 1;
-        std::array<char, 8> out{};
-        char *outCursor = out.data();
-        std::size_t outLeft = out.size();
-        iconv(handle.get(), nullptr, nullptr, nullptr, nullptr);  // a fresh shift state per byte
-        const std::size_t converted = iconv(handle.get(), &inCursor, &inLeft, &outCursor, &outLeft);
-        const std::size_t size = out.size() - outLeft;
-        if (converted == static_cast<std::size_t>(-1) || inLeft != 0 || size == 0 ||
-            size > entry.bytes.size() || isControl(out.data(), size)) {
-            std::copy(kReplacement.begin(), kReplacement.end(), entry.bytes.begin());
-            entry.size = kReplacement.size();
-            continue;
-        }
-        std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size),
-                  entry.bytes.begin());
-        entry.size = static_cast<std::uint8_t>(size);
-        same_[byte] = size == 1 && static_cast<unsigned char>(out[0]) == byte;
+        entry.size = static_cast<std::uint8_t>(encodeUtf8(c, entry.bytes));
+        same_[byte] = c < 0x80 && c == byte;
     }
 }
 
-void CodePage::append(std::span<const std::uint8_t> bytes, std::string &out) const {
+std::size_t CodePage::append(std::span<const std::uint8_t> bytes, std::string &out) const {
+    std::size_t replaced = 0;
     const std::uint8_t *at = bytes.data();
     const std::uint8_t *const end = at + bytes.size();
     while (at != end) {
         const std::uint8_t *run = at;
         while (run != end && same_[*run]) ++run;
         out.append(reinterpret_cast<const char *>(at), static_cast<std::size_t>(run - at));
-        if (run == end) return;
+        if (run == end) break;
         const Entry &entry = table_[*run];
         out.append(entry.bytes.data(), entry.size);
+        replaced += replaced_[*run] ? 1 : 0;
         at = run + 1;
     }
+    return replaced;
 }
 
 std::string CodePage::toUtf8(std::span<const std::uint8_t> bytes) const {

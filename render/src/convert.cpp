@@ -93,6 +93,13 @@ ConvertResult readToEnd(host::Document &document, const host::Place *start = nul
     }
 }
 
+// The result, with what the writer counted of the bytes it could not convert.
+template <typename Writer>
+ConvertResult counted(ConvertResult result, const Writer &writer) {
+    result.replacedBytes = writer.replacedBytes();
+    return result;
+}
+
 // Opens the document with sink, reads it to the end, then lets finish write what is left.
 template <typename Finish>
 ConvertResult replay(const host::Module &module, HostFile &file, host::Sink sink, Finish &&finish) {
@@ -113,7 +120,7 @@ ConvertResult writeHtml(const host::Module &module, HostFile &file, const CodePa
     document->setSink(writer.startPage());
     ConvertResult result = readToEnd(*document, &start);
     if (result.ok()) writer.finish();
-    return result;
+    return counted(result, writer);
 }
 
 }  // namespace
@@ -141,7 +148,7 @@ ConvertResult convert(const host::Module &module, HostFile &file, Format format,
     switch (format) {
         case Format::Text: {
             TextWriter writer(codePage, output);
-            return replay(module, file, writer, [&] { writer.finish(); });
+            return counted(replay(module, file, writer, [&] { writer.finish(); }), writer);
         }
         case Format::Events: {
             CallTraceWriter writer(output);
@@ -151,7 +158,7 @@ ConvertResult convert(const host::Module &module, HostFile &file, Format format,
             return writeHtml(module, file, codePage, output, info);
         case Format::Odt: {
             OdtWriter writer(codePage, output);
-            return replay(module, file, writer.sink(), [&] { writer.finish(); });
+            return counted(replay(module, file, writer.sink(), [&] { writer.finish(); }), writer);
         }
     }
     return {ConvertStatus::Failed, "unknown output format"};

@@ -122,7 +122,7 @@ class PageWriter : public host::ParagraphSink {
                 out_ += '\t';
             } else {
                 utf8_.clear();
-                codePage_.append(
+                replaced_ += codePage_.append(
                     std::span(reinterpret_cast<const std::uint8_t *>(piece.text.data()),
                               piece.text.size()),
                     utf8_);
@@ -139,6 +139,8 @@ class PageWriter : public host::ParagraphSink {
         if (open) closeParagraph();
         spill();
     }
+
+    std::size_t replacedBytes() const { return replaced_; }
 
     void finish() {
         out_ += "</body>\n</html>\n";
@@ -187,6 +189,7 @@ class PageWriter : public host::ParagraphSink {
     std::string out_;
     std::string utf8_;
     host::CharacterProperties span_;  // of the span open in the paragraph
+    std::size_t replaced_ = 0;
 };
 
 }  // namespace
@@ -213,6 +216,10 @@ host::EventSink &HtmlWriter::survey() {
 host::EventSink &HtmlWriter::startPage() {
     parts_->page.head(parts_->title);
     return parts_->builder;
+}
+
+std::size_t HtmlWriter::replacedBytes() const {
+    return parts_->page.replacedBytes();
 }
 
 void HtmlWriter::finish() {

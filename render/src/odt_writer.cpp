@@ -41,6 +41,10 @@ OdtWriter::OdtWriter(const CodePage &codePage, Output &output)
 
 OdtWriter::~OdtWriter() = default;
 
+std::size_t OdtWriter::replacedBytes() const {
+    return parts_->driver.replacedBytes();
+}
+
 host::EventSink &OdtWriter::sink() {
     return parts_->builder;
 }

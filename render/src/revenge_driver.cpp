@@ -118,7 +118,12 @@ void RevengeDriver::paragraph(const host::Paragraph &paragraph) {
         if (piece.kind == host::PieceKind::Tab) {
             target_.insertTab();
         } else {
-            target_.insertText(librevenge::RVNGString(codePage_.toUtf8(piece.text).c_str()));
+            std::string utf8;
+            replaced_ += codePage_.append(
+                std::span(reinterpret_cast<const std::uint8_t *>(piece.text.data()),
+                          piece.text.size()),
+                utf8);
+            target_.insertText(librevenge::RVNGString(utf8.c_str()));
         }
         target_.closeSpan();
     }

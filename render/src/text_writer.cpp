@@ -7,7 +7,7 @@ constexpr std::size_t kSpillSize = 16 * 1024;
 }  // namespace
 
 void TextWriter::characters(std::span<const std::uint8_t> bytes) {
-    codePage_.append(bytes, pending_);
+    replaced_ += codePage_.append(bytes, pending_);
     spill();
 }
 

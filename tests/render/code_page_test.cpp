@@ -23,17 +23,25 @@ TEST(CodePage, MapsEveryByteThroughItsPage) {
         {"IBM437", 0x9B, "\xC2\xA2"},
         {"IBM437", 0xE1, "\xC3\x9F"},      // ¢, ß
         {"IBM437", 0xB3, "\xE2\x94\x82"},  // box drawing │
-        {"IBM437", 0x01, kReplacement},
-        {"IBM437", 0x00, kReplacement},  // controls
-        {"IBM437", 0x7F, kReplacement},
-        {"CP1252", 0x80, "\xE2\x82\xAC"},  // €
-        {"CP1252", 0x81, kReplacement},    // undefined
+        {"IBM437", 0x01, "\xE2\x98\xBA"},  // the screen's glyphs: ☺ § ▼ ⌂
+        {"IBM437", 0x15, "\xC2\xA7"},
+        {"IBM437", 0x1F, "\xE2\x96\xBC"},
+        {"IBM437", 0x7F, "\xE2\x8C\x82"},
+        {"IBM437", 0x00, kReplacement},      // no character
+        {"CP437", 0x14, "\xC2\xB6"},         // another name of the same page: ¶
+        {"CP1252", 0x80, "\xE2\x82\xAC"},    // €
+        {"CP1252", 0x81, kReplacement},      // undefined
+        {"CP1252", 0x15, kReplacement},      // a control code there
+        {"ISO-8859-1", 0x85, kReplacement},  // a C1 control code
         {"ISO-8859-1", 0xE9, "\xC3\xA9"},
     };
     for (const Conversion &c : cases) {
         const CodePage page(c.codePage);
         const std::uint8_t byte[] = {c.byte};
-        EXPECT_EQ(page.toUtf8(byte), c.utf8) << c.codePage << " byte " << int{c.byte};
+        std::string out;
+        const std::size_t replaced = page.append(byte, out);
+        EXPECT_EQ(out, c.utf8) << c.codePage << " byte " << int{c.byte};
+        EXPECT_EQ(replaced, out == kReplacement ? 1U : 0U) << c.codePage << " byte " << int{c.byte};
     }
 }
 
@@ -42,10 +50,16 @@ TEST(CodePage, ConvertsARunAtOnceAndAppends) {
     EXPECT_EQ(page.name(), "IBM437");
     std::string out = "x";
     const std::uint8_t run[] = {'C', 'a', 'f', 0x82, ' ', 0x9C, '5'};
-    page.append(run, out);
+    EXPECT_EQ(page.append(run, out), 0U);
     EXPECT_EQ(out,
               "xCaf\xC3\xA9 \xC2\xA3"
               "5");
+    const std::uint8_t mixed[] = {0, 'a', 0x15, 0, 0};
+    out.clear();
+    EXPECT_EQ(page.append(mixed, out), 3U);
+    EXPECT_EQ(out,
+              "\xEF\xBF\xBD"
+              "a\xC2\xA7\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(CodePage, RefusesANameIconvDoesNotKnow) {
@@ -69,6 +83,42 @@ TEST(CodePage, CommandConvertsInTheChosenPage) {
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("unknown code page 'KLINGON'"), std::string::npos) << unknown.err;
     EXPECT_EQ(unknown.out, "");
+}
+
+TEST(CodePage, CommandWarnsOfBytesThatStandForNoCharacter) {
+    const qaw::test::TempDir dir;
+    qaw::test::writeFile(dir / "nul.qaw",
+                         qaw::test::documentFromMarkup("a{byte 0}b{byte 0}\xC2\xA7\n"));
+    qaw::test::writeFile(dir / "clean.qaw", qaw::test::documentFromMarkup("\xC2\xA7 1\n"));
+    for (const char *format : {"text", "html", "odt"}) {
+        const auto one = qaw::test::runQaw(
+            {"convert", dir / "nul.qaw", "--to", format, "-o", dir / (std::string("o.") + format)});
+        EXPECT_EQ(one.status, 0) << one.err;
+        EXPECT_TRUE(qaw::test::contains(one.err, (dir / "nul.qaw").string() +
+                                                     ": warning: 2 bytes stand for no character "
+                                                     "in code page IBM437"))
+            << format << ": " << one.err;
+    }
+    const auto text = qaw::test::runQaw({"convert", dir / "nul.qaw", "-o", "-"});
+    EXPECT_EQ(text.out,
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD\xC2\xA7\n");
+
+    // The report keeps the warning on the file's own line, and none on a clean file's.
+    const auto batch = qaw::test::runQaw({"convert", dir / "nul.qaw", dir / "clean.qaw", "--outdir",
+                                          dir / "out", "--report", dir / "r.jsonl"});
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_FALSE(qaw::test::contains(batch.err, "clean.qaw")) << batch.err;
+    // Lines are written as inputs finish, in either order.
+    std::string nul;
+    std::string clean;
+    for (const std::string &line : qaw::test::lines(qaw::test::readFile(dir / "r.jsonl"))) {
+        (qaw::test::contains(line, "nul.qaw") ? nul : clean) = line;
+    }
+    EXPECT_TRUE(qaw::test::contains(
+        nul, R"("warnings":["2 bytes stand for no character in code page IBM437)"))
+        << nul;
+    EXPECT_TRUE(qaw::test::contains(clean, R"("warnings":[])")) << clean;
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ TEST(Markup, ParagraphsTagsAndDirectivesMakeRecords) {
          "a co\xC3\xBBte 5 \xC2\xA3, na\xC3\xAFve \xC3\x9F \xE2\x94\x82",
          {record("\x80"
                  "a co\x96te 5 \x9C, na\x8Bve \xE1 \xB3\xFF\x01")}},
+        // The screen's glyphs for the low bytes and 0x7F.
+        {"\xC2\xA7 1, \xC2\xB6 2 \xE2\x98\xBA\xE2\x8C\x82\xE2\x96\xBC\xE2\x97\x99",
+         {record("\x15 1, \x14 2 \x01\x7F\x1F\x0A\xFF\x01")}},
         {"\xEF\xBB\xBFNo mark", {record("No mark\xFF\x01")}},
         {"A{p}B",
          {record("A\xFF\x01"

@@ -78,6 +78,9 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
                 return failure(Verdict::Document, result.reason);
         }
         done.result.verdict = Verdict::Document;
+        if (auto warning = replacedBytesWarning(result.replacedBytes, conversion.codePage.name())) {
+            done.result.warnings.push_back(std::move(*warning));
+        }
         if (input.size > kNoTextWarningBytes) {
             host::FdFile probe(input.fd.get());
             const Examination found =

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "outcome.h"
 #include "qaw/filter.h"
@@ -34,6 +35,10 @@ Examination examine(const host::Module &module, HostFile &file, int fd, Reach re
 
 // The warning for a document of size bytes that yielded that many characters, if any.
 std::optional<std::string> noTextWarning(std::uint64_t size, std::uint64_t characters);
+
+// The warning for a conversion that wrote count bytes as U+FFFD because they stand for no
+// character in the code page, if any.
+std::optional<std::string> replacedBytesWarning(std::uint64_t count, std::string_view codePage);
 
 // The reasons given for a damaged file: one that begins as a document but that the module
 // refuses to open, and one it opens but cannot read to its end.

@@ -99,6 +99,14 @@ std::filesystem::path samplePath(std::string_view name) {
     return std::filesystem::path(QAW_SAMPLES_DIR) / (std::string(name) + ".qaw");
 }
 
+std::filesystem::path fixturePath(std::string_view name) {
+    return std::filesystem::path(QAW_FIXTURES_DIR) / (std::string(name) + ".qaw");
+}
+
+std::filesystem::path fixtureSource(std::string_view name) {
+    return std::filesystem::path(QAW_FIXTURE_SOURCES_DIR) / (std::string(name) + ".markup");
+}
+
 std::vector<std::string> lines(std::string_view text) {
     std::vector<std::string> result;
     while (!text.empty()) {

@@ -43,6 +43,9 @@ std::vector<std::uint8_t> documentFromMarkup(std::string_view markup);
 
 // The bundled samples, built with the project.
 std::filesystem::path samplePath(std::string_view name);
+// The fixtures built from tests/fixtures/NAME.markup with the project, and their sources.
+std::filesystem::path fixturePath(std::string_view name);
+std::filesystem::path fixtureSource(std::string_view name);
 
 // The lines of text, without their newlines.
 std::vector<std::string> lines(std::string_view text);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -22,17 +23,22 @@ class CodePageError : public std::runtime_error {
 // Immutable once built: one table may serve any number of threads.
 class CodePage {
   public:
-    // Builds the table for an iconv code page name. Bytes the page leaves undefined, and
-    // control codes (which never stand for text in a document), become U+FFFD. Throws
-    // CodePageError when iconv does not know the name.
+    // Builds the table for an iconv code page name. Under IBM437 (by any of iconv's names
+    // for it) bytes 0x01 to 0x1F and 0x7F are the glyphs the screen showed for them (☺ ☻ ♥
+    // ... ¶ § ... ⌂). A byte that stands for no character becomes U+FFFD: 0x00, bytes the
+    // page leaves undefined, and under other pages the bytes iconv maps to control codes
+    // (C0, DEL, C1), which are no text and which XML cannot carry. Throws CodePageError
+    // when iconv does not know the name.
     explicit CodePage(std::string_view name = kDefaultCodePage);
 
     const std::string &name() const { return name_; }
 
-    // Appends the UTF-8 of bytes to out.
-    void append(std::span<const std::uint8_t> bytes, std::string &out) const;
+    // Appends the UTF-8 of bytes to out; returns how many of them became U+FFFD.
+    std::size_t append(std::span<const std::uint8_t> bytes, std::string &out) const;
     std::string toUtf8(std::span<const std::uint8_t> bytes) const;
     std::string toUtf8(std::string_view bytes) const;
+    // Whether byte stands for no character here and becomes U+FFFD.
+    bool replaces(std::uint8_t byte) const { return replaced_[byte]; }
 
   private:
     struct Entry {
@@ -42,6 +48,7 @@ class CodePage {
     std::string name_;
     std::array<Entry, 256> table_{};
     std::array<bool, 256> same_{};  // the byte is its own UTF-8: runs of them are copied whole
+    std::array<bool, 256> replaced_{};
 };
 
 }  // namespace qaw::render

@@ -31,6 +31,9 @@ enum class ConvertStatus : std::uint8_t {
 struct ConvertResult {
     ConvertStatus status = ConvertStatus::Converted;
     std::string reason;  // empty when converted
+    // Bytes that stood for no character under the code page, written as U+FFFD (the event
+    // trace passes bytes as numbers and replaces none).
+    std::size_t replacedBytes = 0;
     bool ok() const { return status == ConvertStatus::Converted; }
 };
 

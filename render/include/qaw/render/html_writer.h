@@ -26,6 +26,8 @@ class HtmlWriter {
     host::EventSink &startPage();
     // Closes the page and hands everything on to the output.
     void finish();
+    // How many bytes stood for no character and were written as U+FFFD.
+    std::size_t replacedBytes() const;
 
   private:
     struct Parts;

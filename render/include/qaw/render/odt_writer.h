@@ -38,6 +38,8 @@ class OdtWriter {
     host::EventSink &sink();
     // Closes the document and writes the package to the output.
     void finish();
+    // How many bytes stood for no character and were written as U+FFFD.
+    std::size_t replacedBytes() const;
 
   private:
     struct Parts;

@@ -30,6 +30,8 @@ class RevengeDriver : public host::ParagraphSink {
     void endOfDocument() override { finish(); }
     // Closes the page and the document; later calls do nothing.
     void finish();
+    // How many bytes stood for no character and were written as U+FFFD.
+    std::size_t replacedBytes() const { return replaced_; }
 
   private:
     void openParagraph(const host::ParagraphProperties &properties);
@@ -40,6 +42,7 @@ class RevengeDriver : public host::ParagraphSink {
     bool begun_ = false;
     bool finished_ = false;
     bool breakPending_ = false;  // a page break waits for the next paragraph
+    std::size_t replaced_ = 0;
 };
 
 }  // namespace qaw::render

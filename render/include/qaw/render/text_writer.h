@@ -22,6 +22,8 @@ class TextWriter : public host::EventSink {
 
     // Hands everything on to the output; the end of the document does it too.
     void finish();
+    // How many bytes stood for no character and were written as U+FFFD.
+    std::size_t replacedBytes() const { return replaced_; }
 
   private:
     void put(char c);
@@ -30,6 +32,7 @@ class TextWriter : public host::EventSink {
     const CodePage &codePage_;
     Output &output_;
     std::string pending_;
+    std::size_t replaced_ = 0;
 };
 
 }  // namespace qaw::render
