@@ -57,7 +57,10 @@ std::int16_t streamSeek(StreamBlock *stream, std::uint32_t offset, std::int16_t 
 extern "C" {
 
 QAW_API void VwLocalUp(HostFile *hostFile, StreamBlock **outStream, ProcBlock *proc) {
-    qaw::BlockHandle handle = qaw::blockAlloc(sizeof(StreamBlock));
+    if (proc != nullptr) qaw::resetRoutines(proc);
+    if (outStream == nullptr) return;
+    // A stream over no file could never be read: none is made.
+    qaw::BlockHandle handle = hostFile != nullptr ? qaw::blockAlloc(sizeof(StreamBlock)) : nullptr;
     if (handle == nullptr) {
         *outStream = nullptr;
     } else {
@@ -69,13 +72,15 @@ QAW_API void VwLocalUp(HostFile *hostFile, StreamBlock **outStream, ProcBlock *p
         stream->allocHandle = handle;
         *outStream = stream;
     }
-    qaw::resetRoutines(proc);
 }
 
 QAW_API HostFile *VwLocalDown(StreamBlock *stream, HostFile **outHostFile) {
-    HostFile *hostFile = stream->hostFile;
-    qaw::blockFree(stream->allocHandle);
-    *outHostFile = hostFile;
+    HostFile *hostFile = nullptr;
+    if (stream != nullptr) {
+        hostFile = stream->hostFile;
+        qaw::blockFree(stream->allocHandle);
+    }
+    if (outHostFile != nullptr) *outHostFile = hostFile;
     return hostFile;
 }
 

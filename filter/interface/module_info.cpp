@@ -74,6 +74,7 @@ constexpr NumericAnswer kNumericAnswers[] = {
 }  // namespace
 
 extern "C" QAW_API uint32_t VwGetInfo(void *destination, uint32_t selector) {
+    if (destination == nullptr) return 0;
     const auto which = static_cast<std::uint16_t>(selector & 0xFFFFu);
     for (const NumericAnswer &answer : kNumericAnswers) {
         if (answer.selector != which) continue;

@@ -13,19 +13,25 @@ QAW_API ProcBlock *VwAllocProc(void) {
 }
 
 QAW_API void VwFreeProc(ProcBlock *proc) {
+    // A block an entry point is still reading stays: freeing it would pull it from under
+    // that call when the output routine returns.
+    if (proc == nullptr || proc->inCall != 0) return;
     if (proc->allocHandle != nullptr) qaw::blockFree(proc->allocHandle);
 }
 
 QAW_API void VwSetUser(uint32_t user1, uint32_t user2, ProcBlock *proc) {
+    if (proc == nullptr) return;
     proc->user1 = user1;
     proc->user2 = user2;
 }
 
 QAW_API void VwGetData(void *destination, ProcBlock *proc) {
+    if (destination == nullptr || proc == nullptr) return;
     std::memcpy(destination, proc, QAW_SAVE_DATA_SIZE);
 }
 
 QAW_API void VwSetData(const void *source, ProcBlock *proc) {
+    if (source == nullptr || proc == nullptr) return;
     std::memcpy(proc, source, QAW_SAVE_DATA_SIZE);
 }
 

@@ -149,6 +149,8 @@ extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1
                                         uint32_t /*ignored2*/, void *openInfo, ProcBlock *proc) {
     using namespace qaw;
     if (openInfo != nullptr) fillOpenInfo(static_cast<unsigned char *>(openInfo));
+    const CallGuard guard(proc);
+    if (stream == nullptr || !guard.entered()) return -1;
 
     proc->selectorNumber = 1;
     proc->spacing = QAW_TWIPS_PER_LINE_STEP;

@@ -8,11 +8,14 @@
 extern "C" {
 
 QAW_API int16_t VwStreamTell(StreamBlock *stream, uint32_t *outPosition) {
+    if (stream == nullptr || outPosition == nullptr) return -1;
     *outPosition = qaw::streamTell(stream);
     return 0;
 }
 
 QAW_API int16_t VwStreamSeek(StreamBlock *stream, ProcBlock *proc) {
+    const qaw::CallGuard guard(proc);
+    if (stream == nullptr || !guard.entered()) return -1;
     proc->stream = stream;
     // A negative record would be positioned as record 0 while keeping a number no read can
     // use: refuse it.
@@ -26,6 +29,8 @@ QAW_API int16_t VwStreamSeek(StreamBlock *stream, ProcBlock *proc) {
 }
 
 QAW_API int16_t VwStreamSection(StreamBlock * /*stream*/, ProcBlock *proc) {
+    const qaw::CallGuard guard(proc);
+    if (!guard.entered()) return -1;
     qaw::callSection(proc);
     return 0;
 }

@@ -48,8 +48,50 @@
  *   attribute state restored with the save record is kept, and the first paragraph of every
  *   record takes that record's columns whichever way it was reached.
  *
+ * AFTER A FAILURE
+ *
+ *   A failure never damages a block: whatever failed, VwLocalDown and VwFreeProc release
+ *   what was made, and VwGetInfo, VwGetRtns, VwSetUser and VwSetSoRtn stay usable.
+ *   - VwAllocProc gave NULL: nothing was allocated; try again later, or give up.
+ *   - VwLocalUp stored a NULL stream: the block's routines were reset all the same; call
+ *     VwLocalUp again, or VwFreeProc(proc). VwLocalDown(NULL, &file) does nothing.
+ *   - VwStreamOpen gave -1: not a document this module reads, or cut short. The blocks stay
+ *     valid for another VwStreamOpen (after moving the file back to the document's start,
+ *     or over another host file after VwLocalDown and VwLocalUp); nothing else is read.
+ *   - VwStreamRead gave -1: the text announced before the failure stands. Do not read on:
+ *     either go back to a place kept after an earlier successful read (VwSetData,
+ *     VwStreamSeek, VwStreamRead), or close the document.
+ *   - VwStreamSeek gave -1: the kept place is refused and nothing is positioned; restore
+ *     another save record and seek again, or close the document. Do not VwStreamRead.
+ *   - VwStreamSection and VwStreamTell fail only when a pointer they need is NULL.
+ *
+ * NULL ARGUMENTS
+ *
+ *   Every entry point takes NULL for any pointer without harm: VwFreeProc(NULL),
+ *   VwLocalDown(NULL, ...), VwSetUser, VwSetSoRtn, VwGetData and VwSetData with a NULL block
+ *   or buffer do nothing; VwGetRtns(NULL, ...) writes nothing; VwGetInfo(NULL, ...) answers
+ *   0; VwLocalUp makes no stream without a host file or a place to store it (storing NULL
+ *   where it can) and resets the slots of any block given; the reading entry points answer
+ *   -1 without a stream or a block (VwStreamOpen still fills a given openInfo), except
+ *   VwStreamSection, which reads no stream and needs only the block.
+ *
+ * CALLS FROM INSIDE AN OUTPUT ROUTINE
+ *
+ *   Routines run on the thread of the entry point that called them, one call at a time per
+ *   block. While one runs, the host may call
+ *     - VwGetRtns, VwGetInfo and the shared no-op;
+ *     - VwSetUser and VwSetSoRtn on the block being read: they take effect at the next call;
+ *     - every entry point on other documents' blocks, which share nothing with this one.
+ *   On the block being read, VwStreamOpen, VwStreamSection, VwStreamRead and VwStreamSeek
+ *   are refused (-1, nothing changed), and VwFreeProc does nothing: release it once the
+ *   call has returned. The host must not call VwLocalUp, VwLocalDown or VwSetData on the
+ *   block being read or its stream, nor read that stream through another block; VwGetData
+ *   and VwStreamTell are harmless there but give no place to resume (take the place right
+ *   after the entry point has returned).
+ *
  * HOST CONVENTIONS of the project's own hosts (the module fixes only the calls):
- *   - units are twips (1/1440 inch): an indent is columns x 144, spacing is lines x 240;
+ *   - units are twips (1/1440 inch): an indent is columns x 144, spacing is lines x 240
+ *     (QawUnits);
  *   - routine 1: one byte of text in the document's 8-bit code page (IBM 437 by default);
  *   - routine 2: 3 tab, 4 hard page break;
  *   - routine 5: (1, 0) paragraph end, (2, 0) end of document; answering 1 stops there;
@@ -113,7 +155,46 @@ typedef void (*QawRoutine18)(uint32_t a, uint32_t b, uint32_t c, uint32_t user1,
 typedef void (*QawRoutine99)(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t user1,
                              uint32_t user2); /* also 33 */
 
+/* Pointer types of the entry points, for hosts that resolve them by name (dlsym) or take
+ * them from the entry table: the type of entry point VwX is VwXFn. */
+typedef void (*VwGetRtnsFn)(VwRoutine *table, uint32_t version);
+typedef uint32_t (*VwGetInfoFn)(void *destination, uint32_t selector);
+typedef void (*VwDoSpecialFn)(void); /* the shared no-op, under each of its five names */
+typedef VwDoSpecialFn VwGetSectionDataFn;
+typedef VwDoSpecialFn VwSetSectionDataFn;
+typedef VwDoSpecialFn VwStreamCloseFn;
+typedef VwDoSpecialFn VwStreamReadRecordFn;
+typedef ProcBlock *(*VwAllocProcFn)(void);
+typedef void (*VwFreeProcFn)(ProcBlock *proc);
+typedef void (*VwSetUserFn)(uint32_t user1, uint32_t user2, ProcBlock *proc);
+typedef void (*VwSetSoRtnFn)(int32_t routineId, VwRoutine routine, ProcBlock *proc);
+typedef void (*VwGetDataFn)(void *destination, ProcBlock *proc);
+typedef void (*VwSetDataFn)(const void *source, ProcBlock *proc);
+typedef void (*VwLocalUpFn)(HostFile *hostFile, StreamBlock **outStream, ProcBlock *proc);
+typedef HostFile *(*VwLocalDownFn)(StreamBlock *stream, HostFile **outHostFile);
+typedef int16_t (*VwStreamOpenFn)(StreamBlock *stream, uint32_t ignored1, uint32_t ignored2,
+                                  void *openInfo, ProcBlock *proc);
+typedef int16_t (*VwStreamSectionFn)(StreamBlock *stream, ProcBlock *proc);
+typedef int16_t (*VwStreamReadFn)(StreamBlock *stream, ProcBlock *proc);
+typedef int16_t (*VwStreamTellFn)(StreamBlock *stream, uint32_t *outPosition);
+typedef int16_t (*VwStreamSeekFn)(StreamBlock *stream, ProcBlock *proc);
+
 /* NOLINTEND(modernize-use-using) */
+
+/* The module's exported names, the one list of them: QAW_MODULE_EXPORTS(X) expands X(name)
+ * for each of the QAW_EXPORT_COUNT names, in the order of this header. X(name) can make the
+ * name's string (#name) and its pointer type (name##Fn):
+ *     #define NAME_OF(name) #name,
+ *     static const char *const names[] = {QAW_MODULE_EXPORTS(NAME_OF)};
+ * A module exports these and nothing else of its own. */
+#define QAW_MODULE_EXPORTS(X)                                                                      \
+    X(VwGetRtns)                                                                                   \
+    X(VwGetInfo) X(VwDoSpecial) X(VwGetSectionData) X(VwSetSectionData) X(VwStreamClose)           \
+        X(VwStreamReadRecord) X(VwAllocProc) X(VwFreeProc) X(VwSetUser) X(VwSetSoRtn) X(VwGetData) \
+            X(VwSetData) X(VwLocalUp) X(VwLocalDown) X(VwStreamOpen) X(VwStreamSection)            \
+                X(VwStreamRead) X(VwStreamTell) X(VwStreamSeek)
+
+enum QawExportCount { QAW_EXPORT_COUNT = 20 };
 
 /* ---- Sizes and numbers ---------------------------------------------------------------- */
 
@@ -265,11 +346,13 @@ enum QawUnits {
 /* ---- Module and information --------------------------------------------------------- */
 
 /* Fills positions 1 to 18 of table; position 19 (the no-op) when the low 16 bits of version
- * are 19 or more; positions 20 to 22 as NULL when 22 or more. Other entries stay untouched. */
+ * are 19 or more; positions 20 to 22 as NULL when 22 or more (QawEntry, QawEntryCount).
+ * Other entries stay untouched; the table is never read. A NULL table is left alone. */
 QAW_API void VwGetRtns(VwRoutine *table, uint32_t version);
 
-/* Writes the answer to selector (low 16 bits) at destination, which needs no alignment, and
- * returns 1; returns 0 and writes nothing for selectors other than 1 to 13. */
+/* Writes the answer to selector (low 16 bits, QawInfo) at destination, which needs no
+ * alignment and room for the answer, and returns 1; returns 0 and writes nothing for
+ * selectors other than 1 to 13, and for a NULL destination. */
 QAW_API uint32_t VwGetInfo(void *destination, uint32_t selector);
 
 /* The shared no-op: takes any arguments and does nothing. The five names are one routine
@@ -283,29 +366,40 @@ QAW_API void VwStreamReadRecord(void);
 
 /* ---- State block ----------------------------------------------------------------------- */
 
-/* A new zero-filled state block, or NULL when memory cannot be had. The block begins with
- * the 24-byte save record, so its own address is that of the resume position. */
+/* A new zero-filled state block, or NULL when memory cannot be had (see AFTER A FAILURE).
+ * The block begins with the 24-byte save record, so its own address is that of the resume
+ * position. Its routine slots are unset until VwLocalUp: no reading entry point before. */
 QAW_API ProcBlock *VwAllocProc(void);
-/* Releases a block from VwAllocProc; it must not be used afterwards. */
+/* Releases a block from VwAllocProc; it must not be used afterwards. NULL does nothing, and
+ * so does a block that an entry point is reading (from inside an output routine). */
 QAW_API void VwFreeProc(ProcBlock *proc);
 /* Stores the two words handed back as the last two arguments of every routine call. */
 QAW_API void VwSetUser(uint32_t user1, uint32_t user2, ProcBlock *proc);
 /* Installs routine as output routine routineId (low 16 bits, signed, 1 to 114); NULL
  * installs the shared no-op; other numbers are ignored. Takes effect at the next call. */
 QAW_API void VwSetSoRtn(int32_t routineId, VwRoutine routine, ProcBlock *proc);
-/* Copy the 24-byte save record out of and into the block, all bytes as they stand. */
+/* Copy the 24-byte save record out of and into the block, all bytes as they stand; with a
+ * NULL block or buffer they do nothing. */
 QAW_API void VwGetData(void *destination, ProcBlock *proc);
 QAW_API void VwSetData(const void *source, ProcBlock *proc);
 
 /* ---- Stream block -------------------------------------------------------------------- */
 
 /* Makes a stream block over hostFile and stores it through outStream, or stores NULL when
- * memory is short; either way every routine slot of proc goes back to the shared no-op. */
+ * memory is short or hostFile is NULL; either way every routine slot of proc goes back to
+ * the shared no-op. Nothing is made when outStream is NULL. The module keeps hostFile
+ * until VwLocalDown and calls it only from inside the reading entry points. */
 QAW_API void VwLocalUp(HostFile *hostFile, StreamBlock **outStream, ProcBlock *proc);
-/* Releases the stream block; stores its host file through outHostFile and returns it. */
+/* Releases the stream block; stores its host file through outHostFile (when not NULL) and
+ * returns it. The host file itself is the host's to close. A NULL stream releases nothing
+ * and gives NULL. */
 QAW_API HostFile *VwLocalDown(StreamBlock *stream, HostFile **outHostFile);
 
 /* ---- Reading --------------------------------------------------------------------------- */
+
+/* VwStreamOpen, VwStreamSection, VwStreamRead and VwStreamSeek answer -1 and change nothing
+ * when called from inside an output routine of the same block; every one of these answers -1
+ * when a block or stream it needs is NULL. */
 
 /* Fills openInfo (may be NULL) even when the open fails, checks the signature at the
  * stream's current position, reads layout and index, positions on the start record and
@@ -314,7 +408,7 @@ QAW_API HostFile *VwLocalDown(StreamBlock *stream, HostFile **outHostFile);
  * is negative or beyond the end. ignored1 and ignored2 are not looked at. */
 QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t ignored1, uint32_t ignored2,
                              void *openInfo, ProcBlock *proc);
-/* Calls routine 18 with (0, 0, 0); always 0. stream is not read. */
+/* Calls routine 18 with (0, 0, 0); 0, or -1 for a NULL block. stream is not read. */
 QAW_API int16_t VwStreamSection(StreamBlock *stream, ProcBlock *proc);
 /* Replays text until a stop at a paragraph end or the end of the document (both 0); -1 when
  * the next record cannot be positioned, the data ends inside a record, a record is too long
@@ -324,7 +418,8 @@ QAW_API int16_t VwStreamSection(StreamBlock *stream, ProcBlock *proc);
  * to the next record (and to the end) announces off every attribute that is on and that the
  * record does not start with, then on every attribute it starts with. */
 QAW_API int16_t VwStreamRead(StreamBlock *stream, ProcBlock *proc);
-/* Stores the position of the next byte the reader takes; always 0. */
+/* Stores the position of the next byte the reader takes; 0, or -1 when a pointer is NULL.
+ * outPosition may be the block itself: its first four bytes are the resume position. */
 QAW_API int16_t VwStreamTell(StreamBlock *stream, uint32_t *outPosition);
 /* Goes back to the place in the restored save record: 0, or -1 when its record is refused
  * (negative, or beyond the end of the document). */
