@@ -10,42 +10,42 @@
 #include <vector>
 
 #include "qaw/filter.h"
+#include "qaw/test/loaded_module.h"
 
 namespace {
 
-constexpr const char *kExports[] = {
-    "VwGetRtns",     "VwGetInfo",          "VwDoSpecial",  "VwGetSectionData", "VwSetSectionData",
-    "VwStreamClose", "VwStreamReadRecord", "VwAllocProc",  "VwFreeProc",       "VwSetUser",
-    "VwSetSoRtn",    "VwGetData",          "VwSetData",    "VwLocalUp",        "VwLocalDown",
-    "VwStreamOpen",  "VwStreamRead",       "VwStreamSeek", "VwStreamTell",     "VwStreamSection"};
+using qaw::test::LoadedModule;
 
 class Module : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        handle = dlopen(QAW_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle, nullptr) << dlerror();
+        module = new LoadedModule(QAW_MODULE_PATH);
+        ASSERT_EQ(module->error(), "");
     }
-    static void TearDownTestSuite() { dlclose(handle); }
-    template <typename F>
-    static F resolve(const char *name) {
-        return reinterpret_cast<F>(dlsym(handle, name));
+    static void TearDownTestSuite() {
+        delete module;
+        module = nullptr;
     }
-    static void *handle;
+    static const qaw::test::ModuleExports &api() { return module->api(); }
+    static VwRoutine address(const char *name) {
+        return reinterpret_cast<VwRoutine>(dlsym(module->handle(), name));
+    }
+    static LoadedModule *module;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 };
-void *Module::handle = nullptr;
+LoadedModule *Module::module = nullptr;
 
 TEST_F(Module, ResolvesEveryNameAndTheNoopIsOneRoutine) {
-    for (const char *name : kExports) EXPECT_NE(dlsym(handle, name), nullptr) << name;
-    void *noop = dlsym(handle, "VwDoSpecial");
-    for (const char *alias :
-         {"VwGetSectionData", "VwSetSectionData", "VwStreamClose", "VwStreamReadRecord"}) {
-        EXPECT_EQ(dlsym(handle, alias), noop) << alias;
-    }
+    EXPECT_EQ(module->missing(), std::vector<std::string>{});
+    const auto noop = api().VwDoSpecial;
+    EXPECT_EQ(api().VwGetSectionData, noop);
+    EXPECT_EQ(api().VwSetSectionData, noop);
+    EXPECT_EQ(api().VwStreamClose, noop);
+    EXPECT_EQ(api().VwStreamReadRecord, noop);
 }
 
 TEST_F(Module, EntryTableFollowsTheVersion) {
-    auto getRtns = resolve<void (*)(VwRoutine *, uint32_t)>("VwGetRtns");
-    const auto noop = resolve<VwRoutine>("VwDoSpecial");
+    const auto getRtns = api().VwGetRtns;
+    const auto noop = api().VwDoSpecial;
     const char *named[14] = {"VwStreamOpen", "VwStreamSection", "VwStreamRead", "VwStreamTell",
                              "VwStreamSeek", "VwGetInfo",       "VwGetData",    "VwSetData",
                              "VwLocalUp",    "VwLocalDown",     "VwAllocProc",  "VwFreeProc",
@@ -68,7 +68,7 @@ TEST_F(Module, EntryTableFollowsTheVersion) {
         table.fill(marker);
         getRtns(table.data(), row.version);
         SCOPED_TRACE("version " + std::to_string(row.version));
-        for (int i = 0; i < 14; ++i) EXPECT_EQ(table[i], resolve<VwRoutine>(named[i])) << i + 1;
+        for (int i = 0; i < 14; ++i) EXPECT_EQ(table[i], address(named[i])) << i + 1;
         EXPECT_EQ(table[14], noop);
         EXPECT_EQ(table[15], nullptr);
         EXPECT_EQ(table[16], nullptr);
@@ -81,7 +81,7 @@ TEST_F(Module, EntryTableFollowsTheVersion) {
 }
 
 TEST_F(Module, InformationSelectorsAnswerExactlyTheirBytes) {
-    auto getInfo = resolve<uint32_t (*)(void *, uint32_t)>("VwGetInfo");
+    const auto getInfo = api().VwGetInfo;
     struct Row {
         uint32_t selector;
         std::vector<uint8_t> bytes;
@@ -113,7 +113,7 @@ TEST_F(Module, InformationSelectorsAnswerExactlyTheirBytes) {
 }
 
 TEST_F(Module, BuildStampHasItsFixedForm) {
-    auto getInfo = resolve<uint32_t (*)(void *, uint32_t)>("VwGetInfo");
+    const auto getInfo = api().VwGetInfo;
     std::array<char, 16> date, time;
     date.fill('#');
     time.fill('#');
@@ -134,24 +134,22 @@ TEST_F(Module, BuildStampHasItsFixedForm) {
 
 // The no-op may be called with any arguments by any name, and touches no block.
 TEST_F(Module, NoopCalledWithArgumentsChangesNothing) {
-    auto allocProc = resolve<ProcBlock *(*)()>("VwAllocProc");
-    auto freeProc = resolve<void (*)(ProcBlock *)>("VwFreeProc");
-    auto getData = resolve<void (*)(void *, ProcBlock *)>("VwGetData");
-    auto setData = resolve<void (*)(const void *, ProcBlock *)>("VwSetData");
-    ProcBlock *proc = allocProc();
+    ProcBlock *proc = api().VwAllocProc();
     ASSERT_NE(proc, nullptr);
     std::array<uint8_t, 24> in;
     for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i + 1);
-    setData(in.data(), proc);
+    api().VwSetData(in.data(), proc);
     for (const char *name : {"VwDoSpecial", "VwGetSectionData", "VwSetSectionData", "VwStreamClose",
                              "VwStreamReadRecord"}) {
-        auto noop = resolve<void (*)(ProcBlock *, uint32_t, uint32_t, void *, ProcBlock *)>(name);
+        auto noop =
+            reinterpret_cast<void (*)(ProcBlock *, uint32_t, uint32_t, void *, ProcBlock *)>(
+                address(name));
         noop(proc, 1, 2, proc, proc);
     }
     std::array<uint8_t, 24> out{};
-    getData(out.data(), proc);
+    api().VwGetData(out.data(), proc);
     EXPECT_EQ(in, out);
-    freeProc(proc);
+    api().VwFreeProc(proc);
 }
 
 }  // namespace
