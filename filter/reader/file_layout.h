@@ -47,4 +47,9 @@ static_assert(kEntryRightIndent == kEntryLeftIndent + 1 &&
                   kEntrySize == kEntryFlags + 1,
               "an entry's fields are read one after another");
 
+// The page width and margins are stored raw, with a scale in thousandths.
+constexpr std::int16_t scaledColumns(std::int16_t raw, std::int16_t scale) {
+    return static_cast<std::int16_t>((static_cast<std::int32_t>(raw) * scale) / 1000);
+}
+
 }  // namespace qaw::layout

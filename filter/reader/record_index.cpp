@@ -86,10 +86,6 @@ int readEntries(FieldReader &in, CachedRecord *slots, int count) {
     return done;
 }
 
-std::int16_t scaled(std::int16_t raw, std::int16_t scale) {
-    return static_cast<std::int16_t>((static_cast<std::int32_t>(raw) * scale) / 1000);
-}
-
 void fillOpenInfo(unsigned char *info) {
     const std::uint32_t words[2] = {fileTypeCode(), QAW_FILE_TYPE_VERSION};
     for (int w = 0; w < 2; ++w) {
@@ -178,9 +174,9 @@ extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1
     const auto rawRight = static_cast<std::int16_t>(in.u16());
     streamSeek(stream, layout::kSkipRightMarginToScale, kOriginCurrent);
     const auto scale = static_cast<std::int16_t>(in.u16());
-    proc->pageWidth = scaled(rawWidth, scale);
-    proc->leftMargin = scaled(rawLeft, scale);
-    proc->rightMargin = scaled(rawRight, scale);
+    proc->pageWidth = layout::scaledColumns(rawWidth, scale);
+    proc->leftMargin = layout::scaledColumns(rawLeft, scale);
+    proc->rightMargin = layout::scaledColumns(rawRight, scale);
     proc->rightLimit = static_cast<std::int16_t>(proc->pageWidth - proc->rightMargin);
 
     streamSeek(stream, layoutBase + layout::kLayoutWord, kOriginStart);

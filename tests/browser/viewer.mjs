@@ -1,0 +1,318 @@
+// The viewer page in headless Chromium: documents opened through qawViewer.open from
+// file://, checked against the qaw command's text and event trace (the native module), paged
+// forward and back, resized, searched, and given damaged and foreign files.
+// Usage: node viewer.mjs PAGE QAW SAMPLES_DIR OUT_DIR
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { launchBrowser } from './launch.mjs';
+
+const [pagePath, qaw, samplesDir, outDir] = process.argv.slice(2);
+mkdirSync(outDir, { recursive: true });
+
+const qawText = (file) => execFileSync(qaw, ['convert', file, '--to', 'text', '-o', '-'],
+  { encoding: 'utf8', maxBuffer: 1 << 28 });
+const qawEvents = (file) => execFileSync(qaw, ['convert', file, '--to', 'events', '-o', '-'],
+  { encoding: 'utf8', maxBuffer: 1 << 28 }).trim().split('\n').map((l) => JSON.parse(l));
+
+function build(name, markup) {
+  const source = path.join(outDir, `${name}.markup`);
+  const document = path.join(outDir, `${name}.qaw`);
+  writeFileSync(source, markup);
+  execFileSync(qaw, ['build', source, '-o', document]);
+  return document;
+}
+
+// Writer-made documents for what the samples do not show.
+const fixtures = {
+  // Every control byte's glyph, and a few of the upper half.
+  glyphs: build('glyphs', `${[...Array(31).keys()].map((i) => `{byte ${i + 1}}`).join('')}` +
+    '{byte 127}{byte 128}{byte 176}{byte 219}{byte 225}{byte 254}\n'),
+  // A wide page and a narrow one, each with a paragraph that has to wrap.
+  wide: build('wide', `@layout width=120 left=5 right=5\n${'wide '.repeat(60)}\n\n{right}end\n`),
+  narrow: build('narrow', `@layout width=40 left=2 right=2\n${'narrow '.repeat(30)}\n`),
+};
+
+const samples = {
+  letter: { file: path.join(samplesDir, 'letter.qaw'), columns: [85, 10, 10] },
+  report: { file: path.join(samplesDir, 'report.qaw'), columns: [85, 10, 10] },
+  long: { file: path.join(samplesDir, 'long.qaw'), columns: [85, 10, 10] },
+  wide: { file: fixtures.wide, columns: [120, 5, 5] },
+  narrow: { file: fixtures.narrow, columns: [40, 2, 2] },
+};
+
+// What each paragraph should look like, from the native module's event trace.
+function expectedParagraphs(events, [width, , rightMargin]) {
+  const limit = width - rightMargin;
+  const names = { 1: 'left', 2: 'right', 3: 'center' };
+  const on = new Set();
+  let align = 1;
+  let indents = [0, 0, 0];
+  let spacing = 240;
+  let text = '';
+  let bold = '';
+  let italic = '';
+  let underline = '';
+  const out = [];
+  const close = () => {
+    const [left, right, first] = indents.map((t) => Math.trunc(t / 144));
+    out.push({ align: names[align], left, first: first - left, width: limit - right - left,
+      step: spacing / 240, text, bold, italic, underline });
+    text = bold = italic = underline = '';
+  };
+  for (const { routine, args } of events) {
+    if (routine === 1) {
+      const c = String.fromCharCode(args[0]);
+      if (args[0] === 32) continue;
+      text += c;
+      if (on.has(2)) bold += c;
+      if (on.has(4)) italic += c;
+      if (on.has(3)) underline += c;
+    } else if (routine === 5 && args[0] === 1) {
+      close();
+    } else if (routine === 5 && args[0] === 2 && text !== '') {
+      close();
+    } else if (routine === 33) {
+      spacing = args[1];
+    } else if (routine === 99 && args[0] === 8) {
+      if (args[2]) on.add(args[1]); else on.delete(args[1]);
+    } else if (routine === 99 && args[0] === 12) {
+      align = args[1];
+    } else if (routine === 99 && args[0] === 13) {
+      indents = args.slice(1, 4).map((v) => v | 0);
+    }
+  }
+  return out;
+}
+
+const browser = await launchBrowser();
+let passed = 0;
+let failed = 0;
+async function check(name, body) {
+  try {
+    await body();
+    passed += 1;
+  } catch (error) {
+    failed += 1;
+    console.error(`FAIL ${name}: ${error.stack}`);
+  }
+}
+
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 700 });
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  await page.goto(pathToFileURL(pagePath).href);
+
+  const open = (file) => page.evaluate(async (b64) => {
+    const binary = atob(b64);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    try {
+      return { ok: true, ...(await window.qawViewer.open(bytes)) };
+    } catch (error) {
+      return { ok: false, error: error.message };
+    }
+  }, Buffer.from(typeof file === 'string' ? readFileSync(file) : file).toString('base64'));
+  const show = (n) => page.evaluate((k) => window.qawViewer.show(k), n);
+  const shown = () => page.evaluate(() => ({
+    page: window.qawViewer.page(),
+    text: window.qawViewer.text(),
+    html: document.getElementById('sheet').innerHTML,
+  }));
+  const message = () => page.$eval('#message', (m) => ({ text: m.textContent, kind: m.className }));
+  // The page's paragraphs as the browser computed them, in columns of the monospaced font.
+  const paragraphs = () => page.evaluate(() => {
+    const probe = document.getElementById('probe').getBoundingClientRect();
+    const ch = probe.width / 10;
+    const columns = (px) => Math.round(parseFloat(px) / ch);
+    const spans = (p, test) => [...p.querySelectorAll('span')].filter((s) => test(getComputedStyle(s)))
+      .map((s) => s.textContent).join('').replace(/ /g, '');
+    return [...document.querySelectorAll('#sheet .para')].map((p) => {
+      const style = getComputedStyle(p);
+      const line = p.querySelector('.line');
+      return {
+        align: style.textAlign,
+        left: columns(style.marginLeft),
+        first: columns(getComputedStyle(line).marginLeft),
+        width: columns(style.width),
+        step: Math.round(parseFloat(getComputedStyle(line).marginBottom) / probe.height) + 1,
+        text: [...p.querySelectorAll('.line')].map((l) => l.textContent).join('').replace(/ /g, ''),
+        bold: spans(p, (s) => Number(s.fontWeight) >= 700),
+        italic: spans(p, (s) => s.fontStyle === 'italic'),
+        underline: spans(p, (s) => s.textDecorationLine.includes('underline')),
+      };
+    });
+  });
+  async function allPages(count) {
+    const pages = [];
+    for (let n = 1; n <= count; n++) {
+      assert.equal(await show(n), n);
+      pages.push(await shown());
+    }
+    return pages;
+  }
+
+  for (const [name, sample] of Object.entries(samples)) {
+    await check(`${name}: text, styles and paging`, async () => {
+      const result = await open(sample.file);
+      assert.ok(result.ok, result.error);
+      assert.ok(result.pages >= 1);
+      await page.screenshot({ path: path.join(outDir, `${name}.png`) });
+      const forward = await allPages(result.pages);
+      assert.equal(forward.map((p) => p.text).join(''), qawText(sample.file));
+
+      const seen = [];
+      for (let n = 1; n <= result.pages; n++) {
+        await show(n);
+        seen.push(...await paragraphs());
+      }
+      const wanted = expectedParagraphs(qawEvents(sample.file), sample.columns);
+      assert.deepEqual(seen, wanted);
+
+      for (let n = result.pages; n >= 1; n--) {
+        await show(n);
+        assert.deepEqual(await shown(), forward[n - 1], `page ${n} going back`);
+      }
+    });
+  }
+
+  await check('the page is monospaced, in the document\'s width', async () => {
+    for (const [name, sample] of Object.entries(samples)) {
+      await open(sample.file);
+      const sheet = await page.evaluate(() => {
+        const sheet = document.getElementById('sheet');
+        const probe = document.getElementById('probe');
+        const width = (text) => {
+          probe.textContent = text;
+          return probe.getBoundingClientRect().width;
+        };
+        const result = { family: getComputedStyle(sheet).fontFamily, narrow: width('iiiiiiiiii'),
+          wide: width('WWWWWWWWWW'), box: width('■☺░═│') / 5 };
+        result.ch = width('0123456789') / 10;
+        result.width = sheet.getBoundingClientRect().width;
+        return result;
+      });
+      assert.match(sheet.family, /monospace/);
+      assert.equal(sheet.narrow, sheet.wide);
+      assert.ok(Math.abs(sheet.box - sheet.ch) < 0.01, `${name}: box glyphs ${sheet.box} vs ${sheet.ch}`);
+      assert.ok(Math.abs(sheet.width / sheet.ch - sample.columns[0]) < 0.5,
+        `${name}: ${sheet.width / sheet.ch} columns`);
+    }
+  });
+
+  await check('code page 437 as the screen showed it', async () => {
+    const result = await open(fixtures.glyphs);
+    assert.ok(result.ok, result.error);
+    const text = await page.evaluate(() => window.qawViewer.text());
+    assert.equal(text,
+      '☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂Ç░█ß■\n');
+    const shownText = await page.$eval('#sheet', (s) => s.textContent);
+    assert.equal(shownText, text.trim());
+  });
+
+  await check('damaged and foreign files get a message, and the page stays usable', async () => {
+    const letter = readFileSync(samples.letter.file);
+    const cases = [
+      { name: 'empty', bytes: Buffer.alloc(0), refused: true },
+      { name: 'foreign', bytes: Buffer.from('%PDF-1.4 not a document at all\n'.repeat(40)), refused: true },
+      { name: 'header only', bytes: letter.subarray(0, 30), refused: true },
+      { name: 'cut short', bytes: letter.subarray(0, letter.length - 200), refused: true },
+    ];
+    // Record 5 made longer than the rest of the file: the data ends inside it.
+    const longer = Buffer.from(letter);
+    longer.writeUInt16LE(0x7000, 38 + 11 * 5 + 4);
+    cases.push({ name: 'a record past the end', bytes: longer, refused: false });
+    const full = qawText(samples.letter.file);
+    for (const c of cases) {
+      const result = await open(c.bytes);
+      const said = await message();
+      assert.equal(said.kind, 'error', `${c.name}: ${JSON.stringify(said)}`);
+      if (c.refused) {
+        assert.equal(result.ok, false, c.name);
+        assert.match(result.error, /not a Q&A Write document/);
+        assert.equal(result.error, said.text);
+      } else {
+        assert.ok(result.ok && result.damaged, `${c.name}: ${JSON.stringify(result)}`);
+        assert.match(said.text, /damaged/);
+        const pages = await allPages(result.pages);
+        assert.ok(full.startsWith(pages.map((p) => p.text).join('')), c.name);
+      }
+      const again = await open(samples.letter.file);
+      assert.ok(again.ok, `${c.name}: the letter after it`);
+      assert.equal((await allPages(again.pages)).map((p) => p.text).join(''), full);
+      assert.equal((await message()).kind, '');
+    }
+  });
+
+  await check('resizing re-lays the pages from the paragraph shown', async () => {
+    const result = await open(samples.long.file);
+    assert.ok(result.pages >= 6);
+    await show(6);
+    const before = await shown();
+    const firstLine = before.text.split('\n')[0];
+    await page.setViewport({ width: 700, height: 400 });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+    const count = await page.evaluate(() => window.qawViewer.pages());
+    assert.ok(count > result.pages, `${count} pages after shrinking, ${result.pages} before`);
+    const after = await shown();
+    assert.ok(after.text.includes(`${firstLine}\n`), 'the paragraph shown stays in view');
+    assert.equal((await allPages(count)).map((p) => p.text).join(''), qawText(samples.long.file));
+    await page.setViewport({ width: 1000, height: 700 });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+    assert.equal(await page.evaluate(() => window.qawViewer.pages()), result.pages);
+  });
+
+  await check('find highlights every match and steps through them', async () => {
+    const result = await open(samples.long.file);
+    assert.ok(result.ok);
+    const query = 'IS CENTRED';
+    const expected = qawText(samples.long.file).toLowerCase().split(query.toLowerCase()).length - 1;
+    const found = await page.evaluate((q) => window.qawViewer.find(q), query);
+    assert.equal(found.matches, expected);
+    const current = async () => page.evaluate(() => ({
+      page: window.qawViewer.page(),
+      now: [...document.querySelectorAll('#sheet .hit.now')].map((h) => h.textContent).join(''),
+      hits: document.querySelectorAll('#sheet .hit').length,
+    }));
+    const pagesSeen = [];
+    for (let i = 0; i < expected; i++) {
+      const at = await current();
+      assert.equal(at.now, 'is centred');
+      assert.ok(at.hits >= 1);
+      pagesSeen.push(at.page);
+      await page.evaluate(() => window.qawViewer.findNext());
+    }
+    assert.deepEqual(pagesSeen, [...pagesSeen].sort((a, b) => a - b), 'matches in document order');
+    assert.equal((await current()).page, pagesSeen[0], 'next after the last goes round');
+    await page.evaluate(() => window.qawViewer.findPrevious());
+    assert.equal((await current()).page, pagesSeen[pagesSeen.length - 1]);
+    const none = await page.evaluate(() => window.qawViewer.find('no such words here'));
+    assert.equal(none.matches, 0);
+    assert.equal(await page.$$eval('#sheet .hit', (h) => h.length), 0);
+  });
+
+  await check('the module keeps its names and its one shared no-op', async () => {
+    const wasm = readFileSync(path.join(path.dirname(pagePath), 'qaw-viewer-module.wasm'));
+    const module = new WebAssembly.Module(wasm);
+    const names = readFileSync(new URL('../filter/exports.txt', import.meta.url), 'utf8')
+      .trim().split('\n');
+    const exported = WebAssembly.Module.exports(module).map((e) => e.name);
+    for (const name of names) assert.ok(exported.includes(name), name);
+    const imports = {};
+    for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+      imports[from] ??= {};
+      imports[from][name] = () => 0;
+    }
+    const { exports } = new WebAssembly.Instance(module, imports);
+    for (const alias of ['VwGetSectionData', 'VwSetSectionData', 'VwStreamClose', 'VwStreamReadRecord']) {
+      assert.equal(exports[alias], exports.VwDoSpecial, alias);
+    }
+  });
+} finally {
+  await browser.close();
+}
+console.log(`viewer in the browser: ${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);

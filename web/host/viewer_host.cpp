@@ -1,0 +1,285 @@
+// The viewer's host: one document held in memory, the module's routine calls written as
+// words into a batch that the page reads after each call, and a kept place at the start of
+// every paragraph, so that any page can be read again from its first paragraph.
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "qaw/filter.h"
+#include "viewer_events.h"
+#include "viewer_layout.h"
+
+namespace {
+
+struct Place {
+    std::array<std::uint8_t, QAW_SAVE_DATA_SIZE> save{};
+    std::uint32_t position = 0;
+};
+
+// The module's host file over the document's bytes; `first` leads back to the viewer.
+struct MemoryFile {
+    HostFile entries{};
+    const std::uint8_t *data = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t position = 0;
+};
+
+struct Viewer {
+    std::vector<std::uint8_t> bytes;
+    MemoryFile file;
+    ProcBlock *proc = nullptr;
+    StreamBlock *stream = nullptr;
+    qaw::web::PageColumns columns;
+    std::vector<std::uint32_t> batch;
+    std::vector<Place> places;         // start of paragraph n; the last is where reading stands
+    std::uint32_t paragraphsLeft = 0;  // paragraph ends before the read answers "stop"
+    bool stopped = false;
+    bool ended = false;
+};
+
+Viewer viewer;
+
+MemoryFile &fileOf(HostFile *file) {
+    return *static_cast<MemoryFile *>(file->first);
+}
+
+extern "C" {
+
+std::int32_t fileRead(HostFile *hostFile, void *destination, std::uint32_t count,
+                      std::uint32_t *delivered) {
+    MemoryFile &file = fileOf(hostFile);
+    const std::uint32_t left = file.position < file.size ? file.size - file.position : 0;
+    const std::uint32_t take = count < left ? count : left;
+    if (take != 0) std::memcpy(destination, file.data + file.position, take);
+    file.position += take;
+    *delivered = take;
+    return 0;
+}
+
+std::int32_t fileSeek(HostFile *hostFile, std::uint32_t /*origin*/, std::uint32_t offset) {
+    fileOf(hostFile).position = offset;
+    return 0;
+}
+
+std::int32_t fileTell(HostFile *hostFile, std::uint32_t *position) {
+    *position = fileOf(hostFile).position;
+    return 0;
+}
+
+// The routines. Under WebAssembly a call through a pointer of another form traps, so every
+// routine the module calls is installed, and the shared no-op is never called in their place.
+
+void onCharacter(std::uint16_t character, std::uint32_t /*user1*/, std::uint32_t /*user2*/) {
+    viewer.batch.push_back(qaw::web::event(qaw::web::kCharacter, character & 0xFFu));
+}
+
+void onSpecial(std::uint32_t what, std::uint32_t /*user1*/, std::uint32_t /*user2*/) {
+    if (what == QAW_SPECIAL_TAB) viewer.batch.push_back(qaw::web::event(qaw::web::kTab, 0));
+    if (what == QAW_SPECIAL_PAGE_BREAK) {
+        viewer.batch.push_back(qaw::web::event(qaw::web::kPageBreak, 0));
+    }
+}
+
+std::int32_t onBreak(std::uint32_t what, std::uint32_t /*b*/, std::uint32_t /*user1*/,
+                     std::uint32_t /*user2*/) {
+    if (what == QAW_BREAK_END) {
+        viewer.ended = true;
+        viewer.batch.push_back(qaw::web::event(qaw::web::kEnd, 0));
+        return 0;
+    }
+    if (what != QAW_BREAK_PARAGRAPH) return 0;
+    viewer.batch.push_back(qaw::web::event(qaw::web::kParagraphEnd, 0));
+    if (viewer.paragraphsLeft > 1) {
+        --viewer.paragraphsLeft;
+        return 0;
+    }
+    viewer.stopped = true;
+    return QAW_BREAK_ANSWER_STOP;
+}
+
+void onSection(std::uint32_t /*a*/, std::uint32_t /*b*/, std::uint32_t /*c*/,
+               std::uint32_t /*user1*/, std::uint32_t /*user2*/) {}
+
+void onFont(std::uint32_t number, std::uint32_t /*user1*/, std::uint32_t /*user2*/) {
+    viewer.batch.push_back(qaw::web::event(qaw::web::kFont, number & 0xFFu));
+}
+
+void onSpacing(std::uint32_t what, std::uint32_t twips, std::uint32_t /*c*/, std::uint32_t /*d*/,
+               std::uint32_t /*user1*/, std::uint32_t /*user2*/) {
+    if (what == QAW_SPACING_LINE) {
+        viewer.batch.push_back(qaw::web::event(qaw::web::kSpacing, twips & 0xFFFFFFu));
+    }
+}
+
+void onFormat(std::uint32_t request, std::uint32_t a, std::uint32_t b, std::uint32_t c,
+              std::uint32_t /*user1*/, std::uint32_t /*user2*/) {
+    std::vector<std::uint32_t> &batch = viewer.batch;
+    switch (request) {
+        case QAW_REQUEST_ATTRIBUTE:
+            batch.push_back(
+                qaw::web::event(qaw::web::kAttribute, (a & 0xFFu) | (b != 0 ? 0x100u : 0)));
+            break;
+        case QAW_REQUEST_ALIGNMENT:
+            batch.push_back(qaw::web::event(qaw::web::kAlignment, a & 0xFFu));
+            break;
+        case QAW_REQUEST_INDENTS:
+            batch.push_back(qaw::web::event(qaw::web::kIndents, 0));
+            batch.push_back(a);
+            batch.push_back(b);
+            batch.push_back(c);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // extern "C"
+
+template <typename Form>
+VwRoutine routine(Form form) {
+    return reinterpret_cast<VwRoutine>(form);
+}
+
+void installRoutines() {
+    ProcBlock *proc = viewer.proc;
+    VwSetSoRtn(QAW_ROUTINE_CHARACTER, routine(&onCharacter), proc);
+    VwSetSoRtn(QAW_ROUTINE_SPECIAL, routine(&onSpecial), proc);
+    VwSetSoRtn(QAW_ROUTINE_BREAK, routine(&onBreak), proc);
+    VwSetSoRtn(QAW_ROUTINE_SECTION, routine(&onSection), proc);
+    VwSetSoRtn(QAW_ROUTINE_FONT, routine(&onFont), proc);
+    VwSetSoRtn(QAW_ROUTINE_SPACING, routine(&onSpacing), proc);
+    VwSetSoRtn(QAW_ROUTINE_FORMAT, routine(&onFormat), proc);
+}
+
+Place takePlace() {
+    Place place;
+    VwStreamTell(viewer.stream, &place.position);
+    VwGetData(place.save.data(), viewer.proc);
+    return place;
+}
+
+void closeDocument() {
+    if (viewer.stream != nullptr) {
+        HostFile *back = nullptr;
+        VwLocalDown(viewer.stream, &back);
+        viewer.stream = nullptr;
+    }
+    if (viewer.proc != nullptr) VwFreeProc(viewer.proc);
+    viewer.proc = nullptr;
+    viewer.places.clear();
+    viewer.batch.clear();
+}
+
+enum ReadStatus : std::int32_t { kStopped = 0, kEnded = 1, kFailed = -1 };
+
+// Goes back to place and reads until the given number of paragraph ends or the end of the
+// document. Every read goes through VwStreamSeek first: a stop inside a record may not be
+// read on directly.
+ReadStatus readFrom(const Place &place, std::uint32_t paragraphs) {
+    std::array<std::uint8_t, QAW_SAVE_DATA_SIZE> save = place.save;
+    for (std::size_t i = 0; i < 4; ++i) {
+        save[QAW_SAVE_RESUME_POSITION + i] = static_cast<std::uint8_t>(place.position >> (8U * i));
+    }
+    VwSetData(save.data(), viewer.proc);
+    if (VwStreamSeek(viewer.stream, viewer.proc) != QAW_STATUS_OK) return kFailed;
+    viewer.paragraphsLeft = paragraphs;
+    viewer.stopped = false;
+    viewer.ended = false;
+    if (VwStreamRead(viewer.stream, viewer.proc) != QAW_STATUS_OK) return kFailed;
+    if (viewer.ended) return kEnded;
+    // A return that saw neither a stop nor the end leaves the document unfinished.
+    return viewer.stopped ? kStopped : kFailed;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Room for a document of size bytes, which the page copies in before qaw_view_open.
+EMSCRIPTEN_KEEPALIVE std::uint8_t *qaw_view_reserve(std::uint32_t size) {
+    closeDocument();
+    viewer.bytes.assign(size, 0);
+    return viewer.bytes.data();
+}
+
+// 0 open, -1 not a document this module reads, -2 no memory for the module's blocks.
+EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
+    closeDocument();
+    viewer.file.entries = HostFile{&viewer.file, fileRead, nullptr, fileSeek, fileTell};
+    viewer.file.data = viewer.bytes.data();
+    viewer.file.size = static_cast<std::uint32_t>(viewer.bytes.size());
+    viewer.file.position = 0;
+    viewer.proc = VwAllocProc();
+    if (viewer.proc == nullptr) return -2;
+    VwLocalUp(&viewer.file.entries, &viewer.stream, viewer.proc);
+    if (viewer.stream == nullptr) return -2;
+    installRoutines();
+    if (VwStreamOpen(viewer.stream, 0, 0, nullptr, viewer.proc) != QAW_STATUS_OK) {
+        viewer.batch.clear();
+        return -1;
+    }
+    VwStreamSection(viewer.stream, viewer.proc);
+    viewer.batch.clear();
+    viewer.columns = qaw::web::pageColumns(viewer.bytes);
+    viewer.places.push_back(takePlace());
+    return 0;
+}
+
+// Reads on from the last kept place, one paragraph a read, keeping the place after each,
+// for at most `paragraphs` paragraphs: 0 while more follow, 1 at the end, -1 when the module
+// fails. The batch holds the calls of every read.
+EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_index(std::uint32_t paragraphs) {
+    viewer.batch.clear();
+    if (viewer.proc == nullptr || viewer.places.empty()) return kFailed;
+    for (std::uint32_t n = 0; n < paragraphs; ++n) {
+        const ReadStatus status = readFrom(viewer.places.back(), 1);
+        if (status != kStopped) return status;
+        viewer.places.push_back(takePlace());
+    }
+    return kStopped;
+}
+
+// Reads `paragraphs` paragraphs from the start of paragraph `first` in one read, stopping
+// at the last one's end: 0 stopped, 1 at the end, -1 when the module fails or the place is
+// not kept.
+EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_read(std::uint32_t first, std::uint32_t paragraphs) {
+    viewer.batch.clear();
+    if (viewer.proc == nullptr || first >= viewer.places.size() || paragraphs == 0) return kFailed;
+    return readFrom(viewer.places[first], paragraphs);
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint32_t *qaw_view_batch() {
+    return viewer.batch.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t qaw_view_batch_size() {
+    return static_cast<std::uint32_t>(viewer.batch.size());
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t qaw_view_places() {
+    return static_cast<std::uint32_t>(viewer.places.size());
+}
+
+// The page's columns: 0 width, 1 left margin, 2 right margin.
+EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_columns(std::int32_t which) {
+    switch (which) {
+        case 0:
+            return viewer.columns.width;
+        case 1:
+            return viewer.columns.left;
+        case 2:
+            return viewer.columns.right;
+        default:
+            return 0;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void qaw_view_close() {
+    closeDocument();
+    viewer.bytes = {};
+}
+
+}  // extern "C"
