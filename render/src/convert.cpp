@@ -3,10 +3,10 @@
 #include <array>
 #include <utility>
 
+#include "odt_back_end.h"
 #include "qaw/host/document.h"
 #include "qaw/render/call_trace_writer.h"
 #include "qaw/render/html_writer.h"
-#include "qaw/render/odt_writer.h"
 #include "qaw/render/text_writer.h"
 
 namespace qaw::render {
@@ -157,8 +157,13 @@ ConvertResult convert(const host::Module &module, HostFile &file, Format format,
         case Format::Html:
             return writeHtml(module, file, codePage, output, info);
         case Format::Odt: {
-            OdtWriter writer(codePage, output);
-            return counted(replay(module, file, writer.sink(), [&] { writer.finish(); }), writer);
+            std::string why;
+            const OdtBackEnd *backEnd = odtBackEnd(why);
+            if (backEnd == nullptr) return {ConvertStatus::Failed, why};
+            const std::unique_ptr<DocumentWriter> writer =
+                backEnd->makeWriter(codePage, output, info);
+            return counted(replay(module, file, writer->sink(), [&] { writer->finish(); }),
+                           *writer);
         }
     }
     return {ConvertStatus::Failed, "unknown output format"};

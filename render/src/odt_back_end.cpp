@@ -1,0 +1,77 @@
+// Finds the ODT back end where the install puts it, beside the module in the library
+// folder; a program of the build tree uses the build tree's.
+#include "odt_back_end.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace qaw::render {
+namespace {
+
+struct Loaded {
+    const OdtBackEnd *backEnd = nullptr;
+    std::string why;
+};
+
+bool within(const std::filesystem::path &path, const std::filesystem::path &folder) {
+    const auto [end, unused] =
+        std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    (void)unused;
+    return end == folder.end();
+}
+
+std::vector<std::filesystem::path> locations() {
+    std::vector<std::filesystem::path> places;
+    std::error_code failure;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
+    if (failure) return places;
+    places.push_back(self.parent_path().parent_path() / QAW_INSTALL_LIBDIR / "qawfilter" /
+                     QAW_ODT_BACK_END_FILE);
+    if (within(self, QAW_BUILD_ROOT)) places.emplace_back(QAW_BUILD_TREE_ODT_BACK_END);
+    return places;
+}
+
+Loaded load() {
+    std::string tried;
+    for (const std::filesystem::path &place : locations()) {
+        std::error_code failure;
+        if (!std::filesystem::exists(place, failure)) {
+            tried += (tried.empty() ? "" : ", ") + place.string();
+            continue;
+        }
+        ::dlerror();
+        // Kept for the life of the process: its writers may be anywhere in use.
+        void *handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char *why = ::dlerror();
+            return {nullptr, "cannot load the ODT back end " + place.string() + ": " +
+                                 (why != nullptr ? why : "unknown reason")};
+        }
+        const auto *backEnd = static_cast<const OdtBackEnd *>(::dlsym(handle, kOdtBackEndSymbol));
+        if (backEnd == nullptr) {
+            return {nullptr,
+                    place.string() + " is not the ODT back end: it lacks " + kOdtBackEndSymbol};
+        }
+        if (backEnd->interface != kOdtBackEndInterface ||
+            std::string_view(backEnd->version) != QAW_PROJECT_VERSION) {
+            return {nullptr, "the ODT back end " + place.string() + " is from qaw " +
+                                 backEnd->version + ", not " + QAW_PROJECT_VERSION};
+        }
+        return {backEnd, {}};
+    }
+    return {nullptr, "ODT output needs the ODT back end, " + std::string(QAW_ODT_BACK_END_FILE) +
+                         ", which is not installed (looked in " + tried + ")"};
+}
+
+}  // namespace
+
+const OdtBackEnd *odtBackEnd(std::string &why) {
+    static const Loaded loaded = load();
+    why = loaded.why;
+    return loaded.backEnd;
+}
+
+}  // namespace qaw::render
