@@ -21,17 +21,17 @@
 #define QAW_DEFAULT_MODULE "libqawfilter.so"
 #endif
 
-/* The module's entry points this host uses. */
+/* The module's entry points this host uses, typed as the header gives them. */
 struct Filter {
-    ProcBlock *(*allocProc)(void);
-    void (*freeProc)(ProcBlock *);
-    void (*setUser)(uint32_t, uint32_t, ProcBlock *);
-    void (*setSoRtn)(int32_t, VwRoutine, ProcBlock *);
-    void (*localUp)(HostFile *, StreamBlock **, ProcBlock *);
-    HostFile *(*localDown)(StreamBlock *, HostFile **);
-    int16_t (*streamOpen)(StreamBlock *, uint32_t, uint32_t, void *, ProcBlock *);
-    int16_t (*streamSection)(StreamBlock *, ProcBlock *);
-    int16_t (*streamRead)(StreamBlock *, ProcBlock *);
+    VwAllocProcFn allocProc;
+    VwFreeProcFn freeProc;
+    VwSetUserFn setUser;
+    VwSetSoRtnFn setSoRtn;
+    VwLocalUpFn localUp;
+    VwLocalDownFn localDown;
+    VwStreamOpenFn streamOpen;
+    VwStreamSectionFn streamSection;
+    VwStreamReadFn streamRead;
 };
 
 /* The host file: the module's five entries first, this host's data after them. */
@@ -96,18 +96,21 @@ static int resolve(void *library, const char *name, void *target, size_t size) {
     return 1;
 }
 
-#define RESOLVE(library, name, field) resolve(library, name, &(field), sizeof(field))
+/* This host stays one file and uses nine of the names, so it names them here rather than
+ * walk the header's QAW_MODULE_EXPORTS list; each name is written once, as the entry point's
+ * identifier. */
+#define RESOLVE(library, name, field) resolve(library, #name, &(field), sizeof(field))
 
 static int loadFilter(void *library, struct Filter *filter) {
-    return RESOLVE(library, "VwAllocProc", filter->allocProc) &&
-           RESOLVE(library, "VwFreeProc", filter->freeProc) &&
-           RESOLVE(library, "VwSetUser", filter->setUser) &&
-           RESOLVE(library, "VwSetSoRtn", filter->setSoRtn) &&
-           RESOLVE(library, "VwLocalUp", filter->localUp) &&
-           RESOLVE(library, "VwLocalDown", filter->localDown) &&
-           RESOLVE(library, "VwStreamOpen", filter->streamOpen) &&
-           RESOLVE(library, "VwStreamSection", filter->streamSection) &&
-           RESOLVE(library, "VwStreamRead", filter->streamRead);
+    return RESOLVE(library, VwAllocProc, filter->allocProc) &&
+           RESOLVE(library, VwFreeProc, filter->freeProc) &&
+           RESOLVE(library, VwSetUser, filter->setUser) &&
+           RESOLVE(library, VwSetSoRtn, filter->setSoRtn) &&
+           RESOLVE(library, VwLocalUp, filter->localUp) &&
+           RESOLVE(library, VwLocalDown, filter->localDown) &&
+           RESOLVE(library, VwStreamOpen, filter->streamOpen) &&
+           RESOLVE(library, VwStreamSection, filter->streamSection) &&
+           RESOLVE(library, VwStreamRead, filter->streamRead);
 }
 
 /* Replays the whole document into printer; returns the exit status. */

@@ -15,39 +15,52 @@ namespace qaw::host {
 
 namespace {
 
-template <typename T>
-void resolve(void *handle, std::string_view name, T &target, std::vector<std::string> &missing) {
-    void *address = ::dlsym(handle, std::string(name).c_str());
-    if (address == nullptr) {
-        missing.emplace_back(name);
-        return;
+// Every name of the list, looked up in its order; the missing ones are named.
+std::array<void *, QAW_EXPORT_COUNT> lookUpAll(void *handle, std::vector<std::string> &missing) {
+    std::array<void *, QAW_EXPORT_COUNT> addresses{};
+    for (std::size_t i = 0; i < kModuleSymbols.size(); ++i) {
+        addresses[i] = ::dlsym(handle, std::string(kModuleSymbols[i]).c_str());
+        if (addresses[i] == nullptr) missing.emplace_back(kModuleSymbols[i]);
     }
+    return addresses;
+}
+
+// Positions of the names in the list.
+enum ExportIndex : std::uint8_t {
+#define QAW_HOST_EXPORT_INDEX(name) k##name,
+    QAW_MODULE_EXPORTS(QAW_HOST_EXPORT_INDEX)
+#undef QAW_HOST_EXPORT_INDEX
+};
+
+template <typename T>
+void take(const std::array<void *, QAW_EXPORT_COUNT> &addresses, ExportIndex index, T &target) {
     // dlsym hands functions back as data pointers; POSIX makes the conversion good.
-    target = reinterpret_cast<T>(address);
+    target = reinterpret_cast<T>(addresses[index]);
 }
 
 ModuleApi resolveAll(void *handle, std::vector<std::string> &missing) {
+    const std::array<void *, QAW_EXPORT_COUNT> at = lookUpAll(handle, missing);
     ModuleApi api;
-    resolve(handle, "VwGetRtns", api.getRtns, missing);
-    resolve(handle, "VwGetInfo", api.getInfo, missing);
-    resolve(handle, "VwAllocProc", api.allocProc, missing);
-    resolve(handle, "VwFreeProc", api.freeProc, missing);
-    resolve(handle, "VwSetUser", api.setUser, missing);
-    resolve(handle, "VwSetSoRtn", api.setSoRtn, missing);
-    resolve(handle, "VwGetData", api.getData, missing);
-    resolve(handle, "VwSetData", api.setData, missing);
-    resolve(handle, "VwLocalUp", api.localUp, missing);
-    resolve(handle, "VwLocalDown", api.localDown, missing);
-    resolve(handle, "VwStreamOpen", api.streamOpen, missing);
-    resolve(handle, "VwStreamSection", api.streamSection, missing);
-    resolve(handle, "VwStreamRead", api.streamRead, missing);
-    resolve(handle, "VwStreamTell", api.streamTell, missing);
-    resolve(handle, "VwStreamSeek", api.streamSeek, missing);
-    resolve(handle, "VwDoSpecial", api.doSpecial, missing);
-    resolve(handle, "VwGetSectionData", api.getSectionData, missing);
-    resolve(handle, "VwSetSectionData", api.setSectionData, missing);
-    resolve(handle, "VwStreamClose", api.streamClose, missing);
-    resolve(handle, "VwStreamReadRecord", api.streamReadRecord, missing);
+    take(at, kVwGetRtns, api.getRtns);
+    take(at, kVwGetInfo, api.getInfo);
+    take(at, kVwAllocProc, api.allocProc);
+    take(at, kVwFreeProc, api.freeProc);
+    take(at, kVwSetUser, api.setUser);
+    take(at, kVwSetSoRtn, api.setSoRtn);
+    take(at, kVwGetData, api.getData);
+    take(at, kVwSetData, api.setData);
+    take(at, kVwLocalUp, api.localUp);
+    take(at, kVwLocalDown, api.localDown);
+    take(at, kVwStreamOpen, api.streamOpen);
+    take(at, kVwStreamSection, api.streamSection);
+    take(at, kVwStreamRead, api.streamRead);
+    take(at, kVwStreamTell, api.streamTell);
+    take(at, kVwStreamSeek, api.streamSeek);
+    take(at, kVwDoSpecial, api.doSpecial);
+    take(at, kVwGetSectionData, api.getSectionData);
+    take(at, kVwSetSectionData, api.setSectionData);
+    take(at, kVwStreamClose, api.streamClose);
+    take(at, kVwStreamReadRecord, api.streamReadRecord);
     return api;
 }
 
@@ -106,8 +119,8 @@ Result<Module> Module::loadFile(const std::filesystem::path &path) {
     }
     loaded->entries.fill(nullptr);
     loaded->api.getRtns(loaded->entries.data(), QAW_ENTRY_TABLE_SIZE);
-    loaded->buildDate = infoString(loaded->api, QAW_INFO_BUILD_DATE, 12);
-    loaded->buildTime = infoString(loaded->api, QAW_INFO_BUILD_TIME, 9);
+    loaded->buildDate = infoString(loaded->api, QAW_INFO_BUILD_DATE, QAW_BUILD_DATE_SIZE);
+    loaded->buildTime = infoString(loaded->api, QAW_INFO_BUILD_TIME, QAW_BUILD_TIME_SIZE);
     loaded->formatName = probeFormatName(loaded->api);
     return Module(std::move(loaded));
 }

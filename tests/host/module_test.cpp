@@ -54,9 +54,9 @@ TEST(Module, ResolvesEveryNameAndFillsTheEntryTable) {
         {QAW_ENTRY_NOOP_15, address("VwDoSpecial")},
         {QAW_ENTRY_NOOP_18, address("VwDoSpecial")},
         {QAW_ENTRY_NOOP_19, address("VwDoSpecial")},
-        {19, nullptr},
-        {20, nullptr},
-        {21, nullptr},
+        {QAW_ENTRY_NULL_20, nullptr},
+        {QAW_ENTRY_NULL_21, nullptr},
+        {QAW_ENTRY_NULL_22, nullptr},
     };
     for (const auto &[index, routine] : expected) {
         EXPECT_EQ(reinterpret_cast<void *>(table[index]), routine) << "entry " << index + 1;

@@ -18,36 +18,34 @@ namespace qaw::host {
 
 // The module's exported functions, resolved by name.
 struct ModuleApi {
-    decltype(&::VwGetRtns) getRtns = nullptr;
-    decltype(&::VwGetInfo) getInfo = nullptr;
-    decltype(&::VwAllocProc) allocProc = nullptr;
-    decltype(&::VwFreeProc) freeProc = nullptr;
-    decltype(&::VwSetUser) setUser = nullptr;
-    decltype(&::VwSetSoRtn) setSoRtn = nullptr;
-    decltype(&::VwGetData) getData = nullptr;
-    decltype(&::VwSetData) setData = nullptr;
-    decltype(&::VwLocalUp) localUp = nullptr;
-    decltype(&::VwLocalDown) localDown = nullptr;
-    decltype(&::VwStreamOpen) streamOpen = nullptr;
-    decltype(&::VwStreamSection) streamSection = nullptr;
-    decltype(&::VwStreamRead) streamRead = nullptr;
-    decltype(&::VwStreamTell) streamTell = nullptr;
-    decltype(&::VwStreamSeek) streamSeek = nullptr;
+    VwGetRtnsFn getRtns = nullptr;
+    VwGetInfoFn getInfo = nullptr;
+    VwAllocProcFn allocProc = nullptr;
+    VwFreeProcFn freeProc = nullptr;
+    VwSetUserFn setUser = nullptr;
+    VwSetSoRtnFn setSoRtn = nullptr;
+    VwGetDataFn getData = nullptr;
+    VwSetDataFn setData = nullptr;
+    VwLocalUpFn localUp = nullptr;
+    VwLocalDownFn localDown = nullptr;
+    VwStreamOpenFn streamOpen = nullptr;
+    VwStreamSectionFn streamSection = nullptr;
+    VwStreamReadFn streamRead = nullptr;
+    VwStreamTellFn streamTell = nullptr;
+    VwStreamSeekFn streamSeek = nullptr;
     // The five names of the shared no-op.
-    VwRoutine doSpecial = nullptr;
-    VwRoutine getSectionData = nullptr;
-    VwRoutine setSectionData = nullptr;
-    VwRoutine streamClose = nullptr;
-    VwRoutine streamReadRecord = nullptr;
+    VwDoSpecialFn doSpecial = nullptr;
+    VwGetSectionDataFn getSectionData = nullptr;
+    VwSetSectionDataFn setSectionData = nullptr;
+    VwStreamCloseFn streamClose = nullptr;
+    VwStreamReadRecordFn streamReadRecord = nullptr;
 };
 
-// The 20 names every module exports, in the order they are resolved.
-inline constexpr std::array<std::string_view, 20> kModuleSymbols = {
-    "VwGetRtns",    "VwGetInfo",        "VwAllocProc",      "VwFreeProc",    "VwSetUser",
-    "VwSetSoRtn",   "VwGetData",        "VwSetData",        "VwLocalUp",     "VwLocalDown",
-    "VwStreamOpen", "VwStreamSection",  "VwStreamRead",     "VwStreamTell",  "VwStreamSeek",
-    "VwDoSpecial",  "VwGetSectionData", "VwSetSectionData", "VwStreamClose", "VwStreamReadRecord",
-};
+// The names every module exports, from the header's list, in its order.
+#define QAW_HOST_EXPORT_NAME(name) #name,
+inline constexpr std::array<std::string_view, QAW_EXPORT_COUNT> kModuleSymbols = {
+    QAW_MODULE_EXPORTS(QAW_HOST_EXPORT_NAME)};
+#undef QAW_HOST_EXPORT_NAME
 
 // The environment variable that names the module to load when no path is given.
 inline constexpr std::string_view kModuleEnvironment = "QAW_FILTER_MODULE";
