@@ -1,41 +1,27 @@
 #include "loaded_module.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
+#include <memory>
+#include <vector>
+
+#include "qaw/test/loaded_module.h"
 
 namespace qaw::test {
 
-namespace {
-
-template <typename F>
-void resolve(void *handle, F &target, const char *name) {
-    target = reinterpret_cast<F>(dlsym(handle, name));
-}
-
-}  // namespace
-
 ModuleApi loadModule(const char *path) {
-    ModuleApi api{};
-    void *handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return api;
-    resolve(handle, api.allocProc, "VwAllocProc");
-    resolve(handle, api.freeProc, "VwFreeProc");
-    resolve(handle, api.localUp, "VwLocalUp");
-    resolve(handle, api.localDown, "VwLocalDown");
-    resolve(handle, api.setSoRtn, "VwSetSoRtn");
-    resolve(handle, api.setUser, "VwSetUser");
-    resolve(handle, api.open, "VwStreamOpen");
-    resolve(handle, api.read, "VwStreamRead");
-    resolve(handle, api.seek, "VwStreamSeek");
-    resolve(handle, api.tell, "VwStreamTell");
-    resolve(handle, api.section, "VwStreamSection");
-    resolve(handle, api.getData, "VwGetData");
-    resolve(handle, api.setData, "VwSetData");
-    resolve(handle, api.getRtns, "VwGetRtns");
-    resolve(handle, api.getInfo, "VwGetInfo");
-    resolve(handle, api.noop, "VwDoSpecial");
-    return api;
+    // Kept for the process: the suites call into the module until they exit.
+    static std::vector<std::unique_ptr<LoadedModule>> kept;
+    kept.push_back(std::make_unique<LoadedModule>(path));
+    const ModuleExports &m = kept.back()->api();
+    return {
+        m.VwAllocProc,     m.VwFreeProc,
+        m.VwLocalUp,       m.VwLocalDown,
+        m.VwSetSoRtn,      m.VwSetUser,
+        m.VwStreamOpen,    m.VwStreamRead,
+        m.VwStreamSeek,    m.VwStreamTell,
+        m.VwStreamSection, m.VwGetData,
+        m.VwSetData,       m.VwGetRtns,
+        m.VwGetInfo,       reinterpret_cast<void (*)(uint32_t, uint32_t, uint32_t)>(m.VwDoSpecial)};
 }
 
 bool complete(const ModuleApi &api) {

@@ -10,26 +10,27 @@
 namespace qaw::test {
 
 struct ModuleApi {
-    ProcBlock *(*allocProc)();
-    void (*freeProc)(ProcBlock *);
-    void (*localUp)(HostFile *, StreamBlock **, ProcBlock *);
-    HostFile *(*localDown)(StreamBlock *, HostFile **);
-    void (*setSoRtn)(int32_t, VwRoutine, ProcBlock *);
-    void (*setUser)(uint32_t, uint32_t, ProcBlock *);
-    int16_t (*open)(StreamBlock *, uint32_t, uint32_t, void *, ProcBlock *);
-    int16_t (*read)(StreamBlock *, ProcBlock *);
-    int16_t (*seek)(StreamBlock *, ProcBlock *);
-    int16_t (*tell)(StreamBlock *, uint32_t *);
-    int16_t (*section)(StreamBlock *, ProcBlock *);
-    void (*getData)(void *, ProcBlock *);
-    void (*setData)(const void *, ProcBlock *);
-    void (*getRtns)(VwRoutine *, uint32_t);
-    uint32_t (*getInfo)(void *, uint32_t);
-    void (*noop)(uint32_t, uint32_t, uint32_t);
+    VwAllocProcFn allocProc;
+    VwFreeProcFn freeProc;
+    VwLocalUpFn localUp;
+    VwLocalDownFn localDown;
+    VwSetSoRtnFn setSoRtn;
+    VwSetUserFn setUser;
+    VwStreamOpenFn open;
+    VwStreamReadFn read;
+    VwStreamSeekFn seek;
+    VwStreamTellFn tell;
+    VwStreamSectionFn section;
+    VwGetDataFn getData;
+    VwSetDataFn setData;
+    VwGetRtnsFn getRtns;
+    VwGetInfoFn getInfo;
+    void (*noop)(uint32_t, uint32_t, uint32_t);  // the shared no-op, called with arguments
 };
 
-// Loads the module at path (dlopen) and resolves every entry point; null entries name what
-// could not be resolved, and the test asserts on them.
+// Loads the module at path (dlopen, kept loaded for the process) and resolves every entry
+// point by the header's list of names; null entries name what could not be resolved, and the
+// test asserts on them.
 ModuleApi loadModule(const char *path);
 bool complete(const ModuleApi &api);
 
