@@ -166,6 +166,7 @@ std::string summaryOf(const Totals &totals, std::size_t total) {
 }  // namespace
 
 int runConvert(const CommonOptions &common, const ConvertOptions &options) {
+    installInterruptHandlers();  // before anything is written
     const std::string formatName = options.format == "txt" ? "text" : options.format;
     const std::optional<render::Format> format = render::parseFormat(formatName);
     if (!format) {
@@ -277,7 +278,6 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
     const bool draw = !options.quiet && !toStdout && ::isatty(STDERR_FILENO) == 1;
     Console console(progress, draw,
                     [&](std::size_t i) { return plan.jobs[i].input.filename().string(); });
-    installInterruptHandlers();
 
     const Conversion conversion{*module,
                                 *format,
