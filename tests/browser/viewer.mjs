@@ -297,8 +297,9 @@ try {
   await check('the module keeps its names and its one shared no-op', async () => {
     const wasm = readFileSync(path.join(path.dirname(pagePath), 'qaw-viewer-module.wasm'));
     const module = new WebAssembly.Module(wasm);
-    const names = readFileSync(new URL('../filter/exports.txt', import.meta.url), 'utf8')
-      .trim().split('\n');
+    const header = readFileSync(new URL('../../include/qaw/filter.h', import.meta.url), 'utf8');
+    const names = [...header.matchAll(/X\((Vw[A-Za-z]+)\)/g)].map((m) => m[1]);
+    assert.equal(names.length, Number(header.match(/QAW_EXPORT_COUNT = (\d+)/)[1]));
     const exported = WebAssembly.Module.exports(module).map((e) => e.name);
     for (const name of names) assert.ok(exported.includes(name), name);
     const imports = {};

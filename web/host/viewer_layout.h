@@ -28,18 +28,17 @@ inline std::uint32_t littleEndian(const std::vector<std::uint8_t> &bytes, std::u
 inline PageColumns pageColumns(const std::vector<std::uint8_t> &bytes) {
     PageColumns page;
     const auto size = static_cast<std::uint64_t>(bytes.size());
-    if (size < layout::kLayoutOffsetA + 8) return page;
+    if (size < layout::kLayoutOffsetB + 4) return page;
     const std::uint32_t base = littleEndian(bytes, layout::kLayoutOffsetA, 4) +
-                               littleEndian(bytes, layout::kLayoutOffsetA + 4, 4);
-    const std::uint64_t scaleAt = std::uint64_t{base} + layout::kPageWidth + 6 + layout::kScaleSkip;
-    if (scaleAt + 2 > size) return page;
+                               littleEndian(bytes, layout::kLayoutOffsetB, 4);
+    if (std::uint64_t{base} + layout::kScale + 2 > size) return page;
     const auto raw = [&](std::uint32_t at) {
-        return static_cast<std::int16_t>(littleEndian(bytes, at, 2));
+        return static_cast<std::int16_t>(littleEndian(bytes, base + at, 2));
     };
-    const std::int16_t scale = raw(static_cast<std::uint32_t>(scaleAt));
-    const std::int32_t width = layout::scaledColumns(raw(base + layout::kPageWidth), scale);
-    const std::int32_t left = layout::scaledColumns(raw(base + layout::kPageWidth + 2), scale);
-    const std::int32_t right = layout::scaledColumns(raw(base + layout::kPageWidth + 4), scale);
+    const std::int16_t scale = raw(layout::kScale);
+    const std::int32_t width = layout::scaledColumns(raw(layout::kPageWidth), scale);
+    const std::int32_t left = layout::scaledColumns(raw(layout::kLeftMargin), scale);
+    const std::int32_t right = layout::scaledColumns(raw(layout::kRightMargin), scale);
     if (width < 10 || width > 250 || left < 0 || right < 0 || left + right >= width) return page;
     return PageColumns{width, left, right};
 }

@@ -45,24 +45,55 @@
     }
   }
 
+  // The cells of one paragraph, in buffers used again for every paragraph: `each` below
+  // copies what it keeps (copy()), so that reading a document allocates little.
   class Paragraph {
     constructor() {
-      this.codes = [];       // byte, TAB or PAGE_BREAK
-      this.attributes = [];  // ATTRIBUTE_BIT flags of each cell
-      this.ended = false;    // closed by a paragraph end (not by the end of the document)
+      this.codes = new Int32Array(256);       // byte, TAB or PAGE_BREAK
+      this.attributes = new Uint8Array(256);  // ATTRIBUTE_BIT flags of each cell
+      this.units = new Uint16Array(257);      // each cell's character as text, and a newline
+      this.length = 0;
+      this.ended = false;  // closed by a paragraph end (not by the end of the document)
+    }
+    push(code, attributes) {
+      if (this.length === this.codes.length) {
+        const codes = new Int32Array(this.length * 2);
+        codes.set(this.codes);
+        this.codes = codes;
+        const bits = new Uint8Array(this.length * 2);
+        bits.set(this.attributes);
+        this.attributes = bits;
+        const units = new Uint16Array(this.length * 2 + 1);
+        units.set(this.units);
+        this.units = units;
+      }
+      this.codes[this.length] = code;
+      this.units[this.length] = code >= 0 ? GLYPH_UNITS[code] : code === TAB ? 9 : 12;
+      this.attributes[this.length] = attributes;
+      this.length += 1;
+    }
+    copy() {
+      const kept = Object.assign(new Paragraph(), this);
+      kept.codes = this.codes.slice(0, this.length);
+      kept.attributes = this.attributes.slice(0, this.length);
+      kept.units = this.units.slice(0, this.length + 1);
+      return kept;
+    }
+    // The paragraph's text: \t for a tab, \f for a page break, \n for its end.
+    textUnits() {
+      this.units[this.length] = 10;
+      return this.units.subarray(0, this.ended ? this.length + 1 : this.length);
     }
     text() {
-      let out = '';
-      for (const code of this.codes) {
-        out += code === TAB ? '\t' : code === PAGE_BREAK ? '\f' : GLYPHS[code];
-      }
-      return this.ended ? out + '\n' : out;
+      return UTF16.decode(this.textUnits());
     }
   }
+  const GLYPH_UNITS = Uint16Array.from(GLYPHS, (c) => c.charCodeAt(0));
+  const UTF16 = new TextDecoder('utf-16le');
 
   // Turns the words of a batch into paragraphs; `each` gets every finished one.
   function readBatch(words, count, formatting, each) {
-    let paragraph = new Paragraph();
+    const paragraph = new Paragraph();
     const finish = (ended) => {
       paragraph.ended = ended;
       paragraph.left = formatting.left;
@@ -71,7 +102,7 @@
       paragraph.alignment = formatting.alignment;
       paragraph.spacing = formatting.spacing;
       each(paragraph);
-      paragraph = new Paragraph();
+      paragraph.length = 0;
     };
     for (let i = 0; i < count; i++) {
       const word = words[i];
@@ -79,19 +110,17 @@
       const operand = word & 0xffffff;
       switch (kind) {
         case EVENT.kCharacter:
-          paragraph.codes.push(operand);
-          paragraph.attributes.push(formatting.attributes);
+          paragraph.push(operand, formatting.attributes);
           break;
         case EVENT.kTab:
         case EVENT.kPageBreak:
-          paragraph.codes.push(kind === EVENT.kTab ? TAB : PAGE_BREAK);
-          paragraph.attributes.push(formatting.attributes);
+          paragraph.push(kind === EVENT.kTab ? TAB : PAGE_BREAK, formatting.attributes);
           break;
         case EVENT.kParagraphEnd:
           finish(true);
           break;
         case EVENT.kEnd:
-          if (paragraph.codes.length > 0) finish(false);
+          if (paragraph.length > 0) finish(false);
           break;
         case EVENT.kSpacing:
           formatting.spacing = operand;
@@ -138,7 +167,7 @@
   // Returns [from, to) ranges of cells.
   function wrap(paragraph, columns) {
     const codes = paragraph.codes;
-    const n = codes.length;
+    const n = paragraph.length;
     const lines = [];
     let i = 0;
     let start = columns.first;
@@ -193,7 +222,9 @@
     lines: [],         // screen lines of each paragraph
     breakBefore: [],   // the paragraph starts with a page break
     breakAfter: [],    // a page break inside the paragraph ends the page after it
-    texts: [],         // text of each paragraph, for find
+    units: new Uint16Array(1 << 16),  // the text of every paragraph, one after another
+    unitCount: 0,
+    unitEnds: [],      // where the text of each paragraph ends in units
     damaged: false,
     starts: [],        // first paragraph of each page
     capacity: 0,       // screen lines of a page
@@ -209,6 +240,17 @@
     return [module.HEAPU32.subarray(at, at + size), size];
   }
 
+  function keepText(units) {
+    if (state.unitCount + units.length > state.units.length) {
+      const grown = new Uint16Array(Math.max(state.units.length * 2, state.unitCount + units.length));
+      grown.set(state.units.subarray(0, state.unitCount));
+      state.units = grown;
+    }
+    state.units.set(units, state.unitCount);
+    state.unitCount += units.length;
+    state.unitEnds.push(state.unitCount);
+  }
+
   function indexDocument(module) {
     const formatting = new Formatting();
     const page = state.page;
@@ -216,11 +258,11 @@
       const status = module._qaw_view_index(INDEX_BATCH);
       const [words, size] = batchWords(module);
       readBatch(words, size, formatting, (paragraph) => {
-        const codes = paragraph.codes;
+        const codes = paragraph.codes.subarray(0, paragraph.length);
         state.lines.push(screenLines(paragraph, page));
         state.breakBefore.push(codes[0] === PAGE_BREAK);
         state.breakAfter.push(codes.indexOf(PAGE_BREAK, 1) > 0);
-        state.texts.push(paragraph.text());
+        keepText(paragraph.textUnits());
       });
       if (status === 1) return;
       if (status < 0) {
@@ -374,7 +416,7 @@
     const paragraphs = [];
     if (status >= 0) {
       const [words, size] = batchWords(module);
-      readBatch(words, size, new Formatting(), (paragraph) => paragraphs.push(paragraph));
+      readBatch(words, size, new Formatting(), (paragraph) => paragraphs.push(paragraph.copy()));
     }
     if (status < 0 || paragraphs.length < next - first) {
       throw new ViewerError(`page ${page + 1} could not be read again from its place`);
@@ -452,12 +494,14 @@
     state.match = -1;
     const needle = String(query ?? '').toLowerCase();
     if (needle !== '') {
-      state.texts.forEach((text, paragraph) => {
-        const hay = text.toLowerCase();
-        for (let at = hay.indexOf(needle); at >= 0; at = hay.indexOf(needle, at + needle.length)) {
-          state.matches.push({ paragraph, start: at, length: needle.length });
-        }
-      });
+      const all = UTF16.decode(state.units.subarray(0, state.unitCount)).toLowerCase();
+      let paragraph = 0;
+      for (let at = all.indexOf(needle); at >= 0; at = all.indexOf(needle, at + needle.length)) {
+        while (state.unitEnds[paragraph] <= at) paragraph += 1;
+        const start = paragraph > 0 ? state.unitEnds[paragraph - 1] : 0;
+        if (at + needle.length > state.unitEnds[paragraph]) continue;  // across paragraphs
+        state.matches.push({ paragraph, start: at - start, length: needle.length });
+      }
     }
     if (state.matches.length === 0) {
       if (state.shown >= 0) showPage(state.shown);
@@ -484,7 +528,8 @@
     const module = await moduleReady;
     const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
     Object.assign(state, {
-      module: null, page: null, lines: [], breakBefore: [], breakAfter: [], texts: [],
+      module: null, page: null, lines: [], breakBefore: [], breakAfter: [], unitCount: 0,
+      unitEnds: [],
       damaged: false, starts: [], shown: -1, shownText: '', matches: [], match: -1,
     });
     $('sheet').textContent = '';
