@@ -160,10 +160,9 @@ ConvertResult convert(const host::Module &module, HostFile &file, Format format,
             std::string why;
             const OdtBackEnd *backEnd = odtBackEnd(why);
             if (backEnd == nullptr) return {ConvertStatus::Failed, why};
-            const std::unique_ptr<DocumentWriter> writer =
-                backEnd->makeWriter(codePage, output, info);
-            return counted(replay(module, file, writer->sink(), [&] { writer->finish(); }),
-                           *writer);
+            OdtDocument writer(*backEnd, codePage, info);
+            return counted(replay(module, file, writer.sink(), [&] { writer.finish(output); }),
+                           writer);
         }
     }
     return {ConvertStatus::Failed, "unknown output format"};

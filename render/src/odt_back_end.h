@@ -1,13 +1,14 @@
 // The ODT back end is a library of its own (libqawodt.so), loaded by the first ODT
 // conversion, so that text, HTML and event conversions load none of the libraries that
-// only ODT needs. Its one exported name is a table of this form.
+// only ODT needs. Its one exported name is a table of this form. The back end may run on
+// another copy of the C++ runtime than the program, so no exception crosses the table:
+// failures come back as values.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "qaw/host/events.h"
 #include "qaw/render/code_page.h"
@@ -16,21 +17,22 @@
 
 namespace qaw::render {
 
-// A writer that takes the whole replay, then writes its output at finish().
-class DocumentWriter {
-  public:
-    virtual ~DocumentWriter() = default;
-    virtual host::EventSink &sink() = 0;
-    virtual void finish() = 0;
-    // How many bytes stood for no character and were written as U+FFFD.
-    virtual std::size_t replacedBytes() const = 0;
-};
+struct OdtSession;  // one document being written, the back end's own
+
+// Takes bytes of the package; false when they could not be written.
+using OdtWrite = bool (*)(void *context, const char *bytes, std::size_t size) noexcept;
 
 struct OdtBackEnd {
     std::uint32_t interface;  // kOdtBackEndInterface of the build that made it
     const char *version;      // the project version it was built from
-    std::unique_ptr<DocumentWriter> (*makeWriter)(const CodePage &codePage, Output &output,
-                                                  const DocumentInfo &info);
+    // Null when out of memory. title is UTF-8, ended by a NUL.
+    OdtSession *(*open)(const CodePage &codePage, const char *title) noexcept;
+    // Where the replay goes. Its calls throw nothing: a failure is kept for finish().
+    host::EventSink &(*sink)(OdtSession &session) noexcept;
+    // Writes the package through write. On failure, why (owned by the session) says why.
+    bool (*finish)(OdtSession &session, OdtWrite write, void *context, const char **why) noexcept;
+    std::size_t (*replacedBytes)(const OdtSession &session) noexcept;
+    void (*close)(OdtSession *session) noexcept;
 };
 
 // Raised whenever this table or the types it passes change form.
@@ -39,5 +41,24 @@ inline constexpr const char *kOdtBackEndSymbol = "qaw_odt_back_end";
 
 // The back end, loaded once for the process. Null with why set when it cannot be loaded.
 const OdtBackEnd *odtBackEnd(std::string &why);
+
+// One document written by the back end, on the program's side of the table.
+class OdtDocument {
+  public:
+    // Throws std::bad_alloc when the back end has no memory for the document.
+    OdtDocument(const OdtBackEnd &backEnd, const CodePage &codePage, const DocumentInfo &info);
+    OdtDocument(const OdtDocument &) = delete;
+    OdtDocument &operator=(const OdtDocument &) = delete;
+    ~OdtDocument();
+
+    host::EventSink &sink() { return backEnd_.sink(*session_); }
+    // Writes the package to output; throws OutputError when it cannot.
+    void finish(Output &output);
+    std::size_t replacedBytes() const { return backEnd_.replacedBytes(*session_); }
+
+  private:
+    const OdtBackEnd &backEnd_;
+    OdtSession *session_;  // the back end's; closed by the destructor
+};
 
 }  // namespace qaw::render

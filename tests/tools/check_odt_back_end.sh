@@ -24,6 +24,12 @@ done
 loaded odt | grep -q libqawodt || fail "--to odt does not load the back end"
 loaded odt | grep -q librevenge || fail "--to odt does not load librevenge"
 
+# A failure to write, met on qaw's side of the back end, comes back as the reason.
+if "$qaw" convert "$document" --to odt -o - >/dev/full 2>"$work/err"; then
+  fail "ODT written to a full device"
+fi
+grep -q "No space left on device" "$work/err" || fail "the write failure is lost: $(cat "$work/err")"
+
 # Installed elsewhere, qaw finds the back end in its library folder and nowhere else.
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 installed=$work/prefix/bin/qaw
