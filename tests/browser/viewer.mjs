@@ -179,6 +179,28 @@ try {
     });
   }
 
+  await check('tab stops line a table up, page breaks begin pages', async () => {
+    const result = await open(samples.report.file);
+    const pages = await allPages(result.pages);
+    for (const [n, p] of pages.entries()) {
+      assert.ok(!p.text.slice(1).includes('\f'), `page ${n + 1} has a page break inside it`);
+    }
+    const figures = pages.findIndex((p) => p.text.includes('District'));
+    await show(figures + 1);
+    // Each cell starts at the first stop (every eight columns from the paragraph's left
+    // column) past the end of the cell before it.
+    const rows = await page.$$eval('#sheet .line', (lines) => lines.map((l) => l.textContent)
+      .filter((t) => /^(District|North|Coast|Hills)/.test(t)));
+    assert.equal(rows.length, 4);
+    for (const row of rows) {
+      const cells = [...row.matchAll(/\S+/g)];
+      for (let i = 1; i < cells.length; i++) {
+        const end = cells[i - 1].index + cells[i - 1][0].length;
+        assert.equal(cells[i].index, end - (end % 8) + 8, JSON.stringify(row));
+      }
+    }
+  });
+
   await check('the page is monospaced, in the document\'s width', async () => {
     for (const [name, sample] of Object.entries(samples)) {
       await open(sample.file);

@@ -11,7 +11,7 @@
   const TAB = -1;
   const PAGE_BREAK = -2;
   const SPACE = 0x20;
-  const TAB_STOP = 8;
+  const TAB_STOP = 8;  // columns between tab stops, counted from the paragraph's left column
   const TWIPS_PER_COLUMN = 144;
   const TWIPS_PER_LINE = 240;
   const INDEX_BATCH = 1024;  // paragraphs read per call while indexing
@@ -185,7 +185,7 @@
         const code = codes[j];
         if (code === PAGE_BREAK) break;
         const blank = code === TAB || code === SPACE;
-        const width = code === TAB ? TAB_STOP - (column % TAB_STOP) : 1;
+        const width = code === TAB ? tabWidth(column - columns.left) : 1;
         if (!blank && column + width > columns.right && j > i) break;
         if (blank) breakAt = j + 1;
         column += width;
@@ -202,6 +202,10 @@
     }
     if (lines.length === 0) lines.push([0, 0]);
     return lines;
+  }
+
+  function tabWidth(column) {
+    return TAB_STOP - (((column % TAB_STOP) + TAB_STOP) % TAB_STOP);
   }
 
   function lineStep(paragraph) {
@@ -312,7 +316,8 @@
     box.className = message ? kind : '';
   }
 
-  function appendLine(container, paragraph, from, to, highlight) {
+  // `offset`: where the line starts, in columns from the paragraph's left column.
+  function appendLine(container, paragraph, from, to, offset, highlight) {
     const line = document.createElement('div');
     line.className = 'line';
     if (paragraph.codes[from] === PAGE_BREAK) {
@@ -339,7 +344,7 @@
       }
       run = '';
     };
-    let column = 0;
+    let column = offset;
     for (let k = from; k < end; k++) {
       const code = paragraph.codes[k];
       const bits = paragraph.attributes[k];
@@ -355,7 +360,7 @@
         runClass = cellClass;
       }
       if (code === TAB) {
-        const width = TAB_STOP - (column % TAB_STOP);
+        const width = tabWidth(column);
         run += ' '.repeat(width);
         column += width;
       } else {
@@ -391,7 +396,8 @@
       };
       const lines = wrap(paragraph, columns);
       lines.forEach(([from, to], lineNumber) => {
-        appendLine(box, paragraph, from, to, highlight);
+        appendLine(box, paragraph, from, to, lineNumber === 0 ? columns.first - columns.left : 0,
+          highlight);
         if (lineNumber === 0 && box.lastChild) {
           box.lastChild.style.marginLeft = `${columns.first - columns.left}ch`;
         }
