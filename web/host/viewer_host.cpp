@@ -27,11 +27,32 @@ struct MemoryFile {
     std::uint32_t position = 0;
 };
 
+// The module's two blocks of the open document, released in the right order.
+class Blocks {
+  public:
+    Blocks() = default;
+    Blocks(const Blocks &) = delete;
+    Blocks &operator=(const Blocks &) = delete;
+    ~Blocks() { release(); }
+
+    void release() {
+        if (stream != nullptr) {
+            HostFile *back = nullptr;
+            VwLocalDown(stream, &back);
+            stream = nullptr;
+        }
+        if (proc != nullptr) VwFreeProc(proc);
+        proc = nullptr;
+    }
+
+    ProcBlock *proc = nullptr;
+    StreamBlock *stream = nullptr;
+};
+
 struct Viewer {
     std::vector<std::uint8_t> bytes;
     MemoryFile file;
-    ProcBlock *proc = nullptr;
-    StreamBlock *stream = nullptr;
+    Blocks blocks;
     qaw::web::PageColumns columns;
     std::vector<std::uint32_t> batch;
     std::vector<Place> places;         // start of paragraph n; the last is where reading stands
@@ -144,7 +165,7 @@ VwRoutine routine(Form form) {
 }
 
 void installRoutines() {
-    ProcBlock *proc = viewer.proc;
+    ProcBlock *proc = viewer.blocks.proc;
     VwSetSoRtn(QAW_ROUTINE_CHARACTER, routine(&onCharacter), proc);
     VwSetSoRtn(QAW_ROUTINE_SPECIAL, routine(&onSpecial), proc);
     VwSetSoRtn(QAW_ROUTINE_BREAK, routine(&onBreak), proc);
@@ -156,19 +177,13 @@ void installRoutines() {
 
 Place takePlace() {
     Place place;
-    VwStreamTell(viewer.stream, &place.position);
-    VwGetData(place.save.data(), viewer.proc);
+    VwStreamTell(viewer.blocks.stream, &place.position);
+    VwGetData(place.save.data(), viewer.blocks.proc);
     return place;
 }
 
 void closeDocument() {
-    if (viewer.stream != nullptr) {
-        HostFile *back = nullptr;
-        VwLocalDown(viewer.stream, &back);
-        viewer.stream = nullptr;
-    }
-    if (viewer.proc != nullptr) VwFreeProc(viewer.proc);
-    viewer.proc = nullptr;
+    viewer.blocks.release();
     viewer.places.clear();
     viewer.batch.clear();
 }
@@ -183,12 +198,12 @@ ReadStatus readFrom(const Place &place, std::uint32_t paragraphs) {
     for (std::size_t i = 0; i < 4; ++i) {
         save[QAW_SAVE_RESUME_POSITION + i] = static_cast<std::uint8_t>(place.position >> (8U * i));
     }
-    VwSetData(save.data(), viewer.proc);
-    if (VwStreamSeek(viewer.stream, viewer.proc) != QAW_STATUS_OK) return kFailed;
+    VwSetData(save.data(), viewer.blocks.proc);
+    if (VwStreamSeek(viewer.blocks.stream, viewer.blocks.proc) != QAW_STATUS_OK) return kFailed;
     viewer.paragraphsLeft = paragraphs;
     viewer.stopped = false;
     viewer.ended = false;
-    if (VwStreamRead(viewer.stream, viewer.proc) != QAW_STATUS_OK) return kFailed;
+    if (VwStreamRead(viewer.blocks.stream, viewer.blocks.proc) != QAW_STATUS_OK) return kFailed;
     if (viewer.ended) return kEnded;
     // A return that saw neither a stop nor the end leaves the document unfinished.
     return viewer.stopped ? kStopped : kFailed;
@@ -212,16 +227,16 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
     viewer.file.data = viewer.bytes.data();
     viewer.file.size = static_cast<std::uint32_t>(viewer.bytes.size());
     viewer.file.position = 0;
-    viewer.proc = VwAllocProc();
-    if (viewer.proc == nullptr) return -2;
-    VwLocalUp(&viewer.file.entries, &viewer.stream, viewer.proc);
-    if (viewer.stream == nullptr) return -2;
+    viewer.blocks.proc = VwAllocProc();
+    if (viewer.blocks.proc == nullptr) return -2;
+    VwLocalUp(&viewer.file.entries, &viewer.blocks.stream, viewer.blocks.proc);
+    if (viewer.blocks.stream == nullptr) return -2;
     installRoutines();
-    if (VwStreamOpen(viewer.stream, 0, 0, nullptr, viewer.proc) != QAW_STATUS_OK) {
+    if (VwStreamOpen(viewer.blocks.stream, 0, 0, nullptr, viewer.blocks.proc) != QAW_STATUS_OK) {
         viewer.batch.clear();
         return -1;
     }
-    VwStreamSection(viewer.stream, viewer.proc);
+    VwStreamSection(viewer.blocks.stream, viewer.blocks.proc);
     viewer.batch.clear();
     viewer.columns = qaw::web::pageColumns(viewer.bytes);
     viewer.places.push_back(takePlace());
@@ -233,7 +248,7 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
 // fails. The batch holds the calls of every read.
 EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_index(std::uint32_t paragraphs) {
     viewer.batch.clear();
-    if (viewer.proc == nullptr || viewer.places.empty()) return kFailed;
+    if (viewer.blocks.proc == nullptr || viewer.places.empty()) return kFailed;
     for (std::uint32_t n = 0; n < paragraphs; ++n) {
         const ReadStatus status = readFrom(viewer.places.back(), 1);
         if (status != kStopped) return status;
@@ -247,7 +262,8 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_index(std::uint32_t paragraphs) {
 // not kept.
 EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_read(std::uint32_t first, std::uint32_t paragraphs) {
     viewer.batch.clear();
-    if (viewer.proc == nullptr || first >= viewer.places.size() || paragraphs == 0) return kFailed;
+    if (viewer.blocks.proc == nullptr || first >= viewer.places.size() || paragraphs == 0)
+        return kFailed;
     return readFrom(viewer.places[first], paragraphs);
 }
 
