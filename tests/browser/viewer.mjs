@@ -32,7 +32,12 @@ const fixtures = {
     '{byte 127}{byte 128}{byte 176}{byte 219}{byte 225}{byte 254}\n'),
   // A wide page and a narrow one, each with a paragraph that has to wrap.
   wide: build('wide', `@layout width=120 left=5 right=5\n${'wide '.repeat(60)}\n\n{right}end\n`),
-  narrow: build('narrow', `@layout width=40 left=2 right=2\n${'narrow '.repeat(30)}\n`),
+  // The last paragraph runs to the end of the document without a paragraph end.
+  narrow: build('narrow', `@layout width=40 left=2 right=2\n${'narrow '.repeat(30)}\n\n` +
+    'no end {noend}\n'),
+  // Reading starts at the second record.
+  later: build('later', 'Skipped\n\nShown first\n\n{b}Shown next{/b}\n\n@start 1\n'),
+  empty: build('empty', ''),
 };
 
 const samples = {
@@ -41,6 +46,7 @@ const samples = {
   long: { file: path.join(samplesDir, 'long.qaw'), columns: [85, 10, 10] },
   wide: { file: fixtures.wide, columns: [120, 5, 5] },
   narrow: { file: fixtures.narrow, columns: [40, 2, 2] },
+  later: { file: fixtures.later, columns: [85, 10, 10] },
 };
 
 // What each paragraph should look like, from the native module's event trace.
@@ -238,7 +244,7 @@ try {
   await check('damaged and foreign files get a message, and the page stays usable', async () => {
     const letter = readFileSync(samples.letter.file);
     const cases = [
-      { name: 'empty', bytes: Buffer.alloc(0), refused: true },
+      { name: 'empty file', bytes: Buffer.alloc(0), refused: true },
       { name: 'foreign', bytes: Buffer.from('%PDF-1.4 not a document at all\n'.repeat(40)), refused: true },
       { name: 'header only', bytes: letter.subarray(0, 30), refused: true },
       { name: 'cut short', bytes: letter.subarray(0, letter.length - 200), refused: true },
@@ -267,6 +273,14 @@ try {
       assert.equal((await allPages(again.pages)).map((p) => p.text).join(''), full);
       assert.equal((await message()).kind, '');
     }
+  });
+
+  await check('a document without text says so', async () => {
+    const result = await open(fixtures.empty);
+    assert.ok(result.ok, result.error);
+    assert.equal(result.pages, 0);
+    assert.equal(await page.evaluate(() => window.qawViewer.text()), '');
+    assert.deepEqual(await message(), { text: 'The document holds no text.', kind: 'note' });
   });
 
   await check('resizing re-lays the pages from the paragraph shown', async () => {

@@ -472,8 +472,12 @@
 
   // ---- Controls ---------------------------------------------------------------------------
 
+  function pageCount() {
+    return state.lines.length > 0 ? state.starts.length : 0;
+  }
+
   function updateControls() {
-    const count = state.starts.length && state.lines.length ? state.starts.length : 0;
+    const count = pageCount();
     $('page-number').value = state.shown >= 0 ? String(state.shown + 1) : '';
     $('page-number').max = String(count);
     $('page-count').textContent = String(count);
@@ -564,7 +568,7 @@
       say('', '');
     }
     $('find-text').value = '';
-    return { pages: state.starts.length, damaged: state.damaged };
+    return { pages: pageCount(), damaged: state.damaged };
   }
 
   function fail(message) {
@@ -594,7 +598,7 @@
     find: (query) => guarded(() => find(query)),
     findNext: () => guarded(() => goToMatch(state.match + 1)),
     findPrevious: () => guarded(() => goToMatch(state.match - 1)),
-    pages: () => state.starts.length,
+    pages: pageCount,
     page: () => state.shown + 1,
   };
 
