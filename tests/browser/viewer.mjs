@@ -38,6 +38,8 @@ const fixtures = {
   // Reading starts at the second record.
   later: build('later', 'Skipped\n\nShown first\n\n{b}Shown next{/b}\n\n@start 1\n'),
   empty: build('empty', ''),
+  // Every character byte and every code of the text language.
+  fidelity: build('fidelity', readFileSync(new URL('../fixtures/fidelity.markup', import.meta.url))),
 };
 
 const samples = {
@@ -47,10 +49,14 @@ const samples = {
   wide: { file: fixtures.wide, columns: [120, 5, 5] },
   narrow: { file: fixtures.narrow, columns: [40, 2, 2] },
   later: { file: fixtures.later, columns: [85, 10, 10] },
+  fidelity: { file: fixtures.fidelity, columns: [85, 10, 10] },
 };
 
-// What each paragraph should look like, from the native module's event trace.
-function expectedParagraphs(events, [width, , rightMargin]) {
+// What each paragraph should look like, from the native module's event trace; each byte's
+// character is taken from qaw's text, which holds one for every byte, tab, page break and
+// paragraph end of the trace.
+function expectedParagraphs(events, characters, [width, , rightMargin]) {
+  let next = 0;
   const limit = width - rightMargin;
   const names = { 1: 'left', 2: 'right', 3: 'center' };
   const on = new Set();
@@ -70,13 +76,16 @@ function expectedParagraphs(events, [width, , rightMargin]) {
   };
   for (const { routine, args } of events) {
     if (routine === 1) {
-      const c = String.fromCharCode(args[0]);
-      if (args[0] === 32) continue;
+      const c = characters[next++];
+      if (c === ' ') continue;
       text += c;
       if (on.has(2)) bold += c;
       if (on.has(4)) italic += c;
       if (on.has(3)) underline += c;
+    } else if (routine === 2) {
+      next += 1;
     } else if (routine === 5 && args[0] === 1) {
+      next += 1;
       close();
     } else if (routine === 5 && args[0] === 2 && text !== '') {
       close();
@@ -175,7 +184,8 @@ try {
         await show(n);
         seen.push(...await paragraphs());
       }
-      const wanted = expectedParagraphs(qawEvents(sample.file), sample.columns);
+      const wanted = expectedParagraphs(qawEvents(sample.file), [...qawText(sample.file)],
+        sample.columns);
       assert.deepEqual(seen, wanted);
 
       for (let n = result.pages; n >= 1; n--) {
