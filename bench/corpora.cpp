@@ -101,12 +101,6 @@ BuiltCorpus buildCorpus(Corpus corpus, std::size_t textBytes) {
     }
     built.records = static_cast<int>(records);
     built.bytes = writer::build(doc);
-    // The start record's text position, from its index entry.
-    const std::size_t entry = 38 + 11 * static_cast<std::size_t>(doc.startRecord) + 6;
-    std::uint32_t offset = 0;
-    for (int b = 3; b >= 0; --b)
-        offset = (offset << 8) | built.bytes[entry + static_cast<std::size_t>(b)];
-    built.textStart = doc.startRecord == 0 ? 0 : offset + 38;
     return built;
 }
 

@@ -15,7 +15,6 @@ struct BuiltCorpus {
     std::vector<std::uint8_t> bytes;
     std::size_t textBytes = 0;  // bytes of record text
     int records = 0;
-    std::uint32_t textStart = 0;  // where the replay's text begins: the floor reads from here
 };
 
 // A document of about `textBytes` bytes of text (capped where the format's limits of 32767

@@ -1,6 +1,6 @@
-// The module's replay against its floor: the same host file over the same bytes read in
-// blocks of 2048 with one indirect call per byte, through a routine of routine 1's form doing
-// the same trivial work.
+// The module's replay of each corpus, straight through and stopped and resumed at every
+// paragraph end, and one window change. The module is linked in here; its ratio to the floor
+// is measured as a host loads it, by host_replay.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -93,22 +93,6 @@ void replayModule(const qaw::bench::BuiltCorpus &corpus, bool stopEachParagraph,
     VwFreeProc(proc);
 }
 
-// The floor: nothing can replay faster than this.
-void replayFloor(const qaw::bench::BuiltCorpus &corpus, QawRoutine1 routine, Work &work) {
-    auto file = UnpleasantFile::plain(corpus.bytes);
-    const auto address = reinterpret_cast<std::uintptr_t>(&work);
-    const auto user1 = static_cast<std::uint32_t>(address);
-    const auto user2 = static_cast<std::uint32_t>(address >> 32);
-    file.moveTo(corpus.textStart);
-    std::uint8_t buffer[2048];
-    for (;;) {
-        std::uint32_t n = 0;
-        file.hostFile()->read(file.hostFile(), buffer, sizeof buffer, &n);
-        if (n == 0) break;
-        for (std::uint32_t i = 0; i < n; ++i) routine(buffer[i], user1, user2);
-    }
-}
-
 void BM_Module(benchmark::State &state, Corpus corpus) {
     const auto &built = corpusFor(corpus, static_cast<std::size_t>(state.range(0)));
     Work work;
@@ -117,17 +101,6 @@ void BM_Module(benchmark::State &state, Corpus corpus) {
     benchmark::DoNotOptimize(work.sum);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * built.textBytes));
     state.counters["records"] = built.records;
-}
-
-void BM_Floor(benchmark::State &state, Corpus corpus) {
-    const auto &built = corpusFor(corpus, static_cast<std::size_t>(state.range(0)));
-    Work work;
-    QawRoutine1 routine = &onCharacter;
-    benchmark::DoNotOptimize(routine);
-    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores)
-    for (auto _ : state) replayFloor(built, routine, work);
-    benchmark::DoNotOptimize(work.sum);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * built.textBytes));
 }
 
 void BM_StopResume(benchmark::State &state, Corpus corpus) {
@@ -217,12 +190,6 @@ int main(int argc, char **argv) {
                 ->MinTime(0.2)
                 ->Repetitions(5)
                 ->ReportAggregatesOnly(true);
-            benchmark::RegisterBenchmark(("floor/" + name).c_str(), BM_Floor, corpus)
-                ->Arg(mb)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.2)
-                ->Repetitions(5)
-                ->ReportAggregatesOnly(true);
         }
     }
     for (std::int64_t mb : sizes()) {
@@ -248,20 +215,15 @@ int main(int argc, char **argv) {
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
-    std::printf("\n%-16s %6s %12s %12s %8s\n", "corpus", "MB", "module MB/s", "floor MB/s",
-                "ratio");
+    std::printf("\n%-16s %6s %12s\n", "corpus", "MB", "module MB/s");
     for (Corpus corpus : corpora) {
         const std::string name = qaw::bench::corpusName(corpus);
         for (std::int64_t mb : sizes()) {
             const std::string key = name + "/" + std::to_string(mb);
             const std::string module = "module/" + key;
-            const std::string floor = "floor/" + key;
-            if (collector.seconds.count(module) == 0 || collector.seconds.count(floor) == 0)
-                continue;
-            std::printf("%-16s %6lld %12.1f %12.1f %8.3f\n", name.c_str(),
-                        static_cast<long long>(mb), collector.rate[module] / 1e6,
-                        collector.rate[floor] / 1e6,
-                        collector.seconds[module] / collector.seconds[floor]);
+            if (collector.rate.count(module) == 0) continue;
+            std::printf("%-16s %6lld %12.1f\n", name.c_str(), static_cast<long long>(mb),
+                        collector.rate[module] / 1e6);
         }
     }
     for (std::int64_t mb : sizes()) {
@@ -273,14 +235,9 @@ int main(int argc, char **argv) {
                     "stop-resume", static_cast<long long>(mb), collector.rate[stop] / 1e6, "",
                     collector.seconds[stop] / collector.seconds[straight]);
     }
-    if (collector.seconds.count("window-change") != 0 && !sizes().empty()) {
-        const std::string floor = "floor/plain/" + std::to_string(sizes().front());
-        if (collector.rate.count(floor) != 0) {
-            const double floor550 = 550.0 / collector.rate[floor] * 1e9;
-            std::printf("%-16s %6s %12.0f ns %9.0f ns %8.3f  (floor reading 550 bytes)\n",
-                        "window change", "", collector.seconds["window-change"], floor550,
-                        collector.seconds["window-change"] / floor550);
-        }
+    if (collector.seconds.count("window-change") != 0) {
+        std::printf("%-16s %6s %12.0f ns\n", "window change", "",
+                    collector.seconds["window-change"]);
     }
     benchmark::Shutdown();
     return 0;
