@@ -187,12 +187,29 @@ typedef int16_t (*VwStreamSeekFn)(StreamBlock *stream, ProcBlock *proc);
  *     #define NAME_OF(name) #name,
  *     static const char *const names[] = {QAW_MODULE_EXPORTS(NAME_OF)};
  * A module exports these and nothing else of its own. */
-#define QAW_MODULE_EXPORTS(X)                                                                      \
-    X(VwGetRtns)                                                                                   \
-    X(VwGetInfo) X(VwDoSpecial) X(VwGetSectionData) X(VwSetSectionData) X(VwStreamClose)           \
-        X(VwStreamReadRecord) X(VwAllocProc) X(VwFreeProc) X(VwSetUser) X(VwSetSoRtn) X(VwGetData) \
-            X(VwSetData) X(VwLocalUp) X(VwLocalDown) X(VwStreamOpen) X(VwStreamSection)            \
-                X(VwStreamRead) X(VwStreamTell) X(VwStreamSeek)
+/* clang-format off */
+#define QAW_MODULE_EXPORTS(X) \
+    X(VwGetRtns) \
+    X(VwGetInfo) \
+    X(VwDoSpecial) \
+    X(VwGetSectionData) \
+    X(VwSetSectionData) \
+    X(VwStreamClose) \
+    X(VwStreamReadRecord) \
+    X(VwAllocProc) \
+    X(VwFreeProc) \
+    X(VwSetUser) \
+    X(VwSetSoRtn) \
+    X(VwGetData) \
+    X(VwSetData) \
+    X(VwLocalUp) \
+    X(VwLocalDown) \
+    X(VwStreamOpen) \
+    X(VwStreamSection) \
+    X(VwStreamRead) \
+    X(VwStreamTell) \
+    X(VwStreamSeek)
+/* clang-format on */
 
 enum QawExportCount { QAW_EXPORT_COUNT = 20 };
 
