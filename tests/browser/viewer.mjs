@@ -38,6 +38,10 @@ const fixtures = {
   // Reading starts at the second record.
   later: build('later', 'Skipped\n\nShown first\n\n{b}Shown next{/b}\n\n@start 1\n'),
   empty: build('empty', ''),
+  // About 300 KB in many records, several paragraphs to a record.
+  big: build('big', `@together\n${[...Array(3000).keys()].map((i) =>
+    `Paragraph ${i} of a long document, long enough to fill a line or so of the page.\n`)
+    .join('\n')}`),
   // Every character byte and every code of the text language.
   fidelity: build('fidelity', readFileSync(new URL('../fixtures/fidelity.markup', import.meta.url))),
 };
@@ -283,6 +287,35 @@ try {
       assert.equal((await allPages(again.pages)).map((p) => p.text).join(''), full);
       assert.equal((await message()).kind, '');
     }
+  });
+
+  await check('page turns read from kept places, never from the start', async () => {
+    const size = readFileSync(fixtures.big).length;
+    const result = await open(fixtures.big);
+    const bytesRead = () => page.evaluate(() => window.qawViewer.bytesRead());
+    // Each turn reads its page and at most a buffer on either side of it (nothing, when the
+    // module still holds the bytes).
+    const bound = size / result.pages + 3 * 2048;
+    for (const n of [result.pages, 1, Math.ceil(result.pages / 2), result.pages - 1, 2]) {
+      const before = await bytesRead();
+      await show(n);
+      const read = (await bytesRead()) - before;
+      assert.ok(read < bound, `page ${n}: ${read} bytes read, bound ${bound}`);
+    }
+    assert.ok(bound * 4 < size, 'the document is long enough to tell');
+  });
+
+  await check('a file chosen with the picker, and the keys that turn pages', async () => {
+    await (await page.$('#file')).uploadFile(samples.report.file);
+    await page.waitForFunction(() => window.qawViewer.text().startsWith('Quarterly Report'));
+    assert.equal(await page.$eval('#file-name', (e) => e.textContent), 'report.qaw');
+    await page.keyboard.press('PageDown');
+    assert.equal(await page.evaluate(() => window.qawViewer.page()), 2);
+    await page.keyboard.press('End');
+    assert.equal(await page.evaluate(() => window.qawViewer.page()),
+      await page.evaluate(() => window.qawViewer.pages()));
+    await page.keyboard.press('Home');
+    assert.equal(await page.evaluate(() => window.qawViewer.page()), 1);
   });
 
   await check('a document without text says so', async () => {

@@ -25,6 +25,7 @@ struct MemoryFile {
     const std::uint8_t *data = nullptr;
     std::uint32_t size = 0;
     std::uint32_t position = 0;
+    std::uint64_t delivered = 0;  // bytes handed to the module since the document was opened
 };
 
 // The module's two blocks of the open document, released in the right order.
@@ -76,6 +77,7 @@ std::int32_t fileRead(HostFile *hostFile, void *destination, std::uint32_t count
     const std::uint32_t take = count < left ? count : left;
     if (take != 0) std::memcpy(destination, file.data + file.position, take);
     file.position += take;
+    file.delivered += take;
     *delivered = take;
     return 0;
 }
@@ -227,6 +229,7 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
     viewer.file.data = viewer.bytes.data();
     viewer.file.size = static_cast<std::uint32_t>(viewer.bytes.size());
     viewer.file.position = 0;
+    viewer.file.delivered = 0;
     viewer.blocks.proc = VwAllocProc();
     if (viewer.blocks.proc == nullptr) return -2;
     VwLocalUp(&viewer.file.entries, &viewer.blocks.stream, viewer.blocks.proc);
@@ -291,6 +294,12 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_columns(std::int32_t which) {
         default:
             return 0;
     }
+}
+
+// Bytes the module has read from the document since it was opened (a double: they may pass
+// 2^32).
+EMSCRIPTEN_KEEPALIVE double qaw_view_bytes_read() {
+    return static_cast<double>(viewer.file.delivered);
 }
 
 EMSCRIPTEN_KEEPALIVE void qaw_view_close() {

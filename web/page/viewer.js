@@ -599,6 +599,8 @@
     findNext: () => guarded(() => goToMatch(state.match + 1)),
     findPrevious: () => guarded(() => goToMatch(state.match - 1)),
     pages: pageCount,
+    // Bytes the module has read from the document since it was opened.
+    bytesRead: () => (state.module ? state.module._qaw_view_bytes_read() : 0),
     page: () => state.shown + 1,
   };
 
