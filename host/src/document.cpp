@@ -19,10 +19,12 @@ Document::State::~State() {
 }
 
 void Document::State::flush() {
-    if (batched == 0 || events == nullptr) return;
+    if (batched == 0) return;
     // Should the sink throw, the run stays behind unseen: nothing is delivered after a throw,
     // and settle() drops it.
-    events->characters(std::span<const std::uint8_t>(characters.data(), batched));
+    const std::span<const std::uint8_t> run(characters.data(), batched);
+    if (events != nullptr) events->characters(run);
+    if (calls != nullptr) calls->characters(run);
     batched = 0;
 }
 
@@ -85,8 +87,7 @@ Result<Document> Document::open(const Module &module, HostFile &file, Sink sink)
     api.localUp(&file, &state->stream, state->proc);
     if (state->stream == nullptr) return outOfMemory("stream block");
     installRoutines(*state);
-    state->events = sink.events();
-    state->calls = sink.calls();
+    state->attach(sink);
 
     std::array<std::uint8_t, QAW_OPEN_INFO_SIZE> record{};
     const std::int16_t status = api.streamOpen(state->stream, 0, 0, record.data(), state->proc);
@@ -104,8 +105,7 @@ Result<Document> Document::open(const Module &module, HostFile &file, Sink sink)
 
 void Document::setSink(Sink sink) {
     state_->flush();
-    state_->events = sink.events();
-    state_->calls = sink.calls();
+    state_->attach(sink);
 }
 
 ReadResult Document::read() {

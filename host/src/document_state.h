@@ -19,8 +19,14 @@ struct Document::State {
     State &operator=(const State &) = delete;
     ~State();  // VwLocalDown, then VwFreeProc
 
-    // Hands the batched characters to the event sink.
+    // Hands the batched characters to the sink.
     void flush();
+    // Later calls go to sink.
+    void attach(Sink sink) {
+        events = sink.events();
+        calls = sink.calls();
+        batching = events != nullptr || calls != nullptr;
+    }
     // After the module returned: flush, and rethrow what a sink threw meanwhile.
     void settle();
 
@@ -32,6 +38,7 @@ struct Document::State {
 
     EventSink *events = nullptr;
     CallSink *calls = nullptr;
+    bool batching = false;  // there is a sink: characters are batched for it
     // Routine-1 bytes since the last other event, handed on when the batch is full, so the
     // memory a replay needs does not grow with the document.
     static constexpr std::size_t kBatch = 4096;

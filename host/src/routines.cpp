@@ -42,7 +42,10 @@ std::int32_t passCall(State &state, std::int32_t routine,
     call.routine = routine;
     for (std::uint32_t operand : ops) call.operands[call.operandCount++] = operand;
     std::int32_t answer = 0;
-    guarded(state, [&] { answer = state.calls->call(call); });
+    guarded(state, [&] {
+        state.flush();  // the characters before this call
+        answer = state.calls->call(call);
+    });
     return answer;
 }
 
@@ -66,12 +69,13 @@ extern "C" {
 
 // Everything but the common case of a character joining the batch.
 static void __attribute__((noinline)) onCharacterOtherwise(State &state, std::uint16_t character) {
-    if (state.calls != nullptr) {
+    // A call sink is shown each call as made: a value no byte has is passed on alone.
+    if (state.calls != nullptr && character > 0xFF) {
         passCall(state, QAW_ROUTINE_CHARACTER, {character});
         return;
     }
     // After a sink threw, nothing more is delivered.
-    if (state.events == nullptr || state.thrown) return;
+    if (!state.batching || state.thrown) return;
     if (state.batched == State::kBatch) {
         guarded(state, [&] { state.flush(); });
         if (state.thrown) return;
@@ -82,8 +86,8 @@ static void __attribute__((noinline)) onCharacterOtherwise(State &state, std::ui
 // Called for every character of the document: the common case stays a leaf.
 static void onCharacter(std::uint16_t character, std::uint32_t user1, std::uint32_t user2) {
     State &state = stateOf(user1, user2);
-    if (state.calls == nullptr && state.events != nullptr && state.batched < State::kBatch &&
-        !state.thrown) [[likely]] {
+    if (state.batching && state.batched < State::kBatch && character <= 0xFF && !state.thrown)
+        [[likely]] {
         state.characters[state.batched++] = static_cast<std::uint8_t>(character);
         return;
     }

@@ -6,6 +6,8 @@
 
 #include "qaw/filter.h"
 
+#include "qaw/filter.h"
+
 namespace qaw::host {
 
 enum class Attribute : std::uint8_t {
@@ -59,12 +61,23 @@ class EventSink {
     virtual void indents(const Indents &value) { (void)value; }
 };
 
-// Receives every output-routine call exactly as made, one at a time, for traces. Its answer
-// to a routine-5 call is handed back to the module.
+// Receives every output-routine call exactly as made, in order, for traces. Its answer to a
+// routine-5 call is handed back to the module. Consecutive routine-1 calls of byte values
+// arrive as one run, so that a sink need not be called once per character.
 class CallSink {
   public:
     virtual ~CallSink() = default;
     virtual std::int32_t call(const RoutineCall &call) = 0;
+    // The run's routine-1 calls, each byte its character; by default one call() each.
+    virtual void characters(std::span<const std::uint8_t> bytes) {
+        for (const std::uint8_t byte : bytes) {
+            RoutineCall one;
+            one.routine = QAW_ROUTINE_CHARACTER;
+            one.operands[0] = byte;
+            one.operandCount = 1;
+            (void)call(one);
+        }
+    }
 };
 
 }  // namespace qaw::host
