@@ -1,5 +1,6 @@
 // Bad input gets a clear error, a non-zero status, and loses nothing: no partial output,
 // and an earlier output stays whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,36 @@ TEST(BadInput, AnOutputThatCannotBeWrittenIsNamed) {
     EXPECT_NE(result.err.find("cannot write " + target.string() + ": No such file or directory"),
               std::string::npos)
         << result.err;
+}
+
+// A FIFO (as a device, /dev/null among them) is written to, never renamed over: with no
+// reader the conversion fails at once; with one, the reader gets the output.
+TEST(BadInput, AFifoIsWrittenToAndStaysAFifo) {
+    const TempDir dir;
+    writeFile(dir / "a.qaw", qaw::test::documentFromMarkup(kMarkup));
+    const std::filesystem::path fifo = dir / "out";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto isFifo = [&] {
+        struct stat status {};
+        return ::lstat(fifo.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+    };
+
+    const CommandResult unread = runQaw({"convert", dir / "a.qaw", "-o", fifo});
+    EXPECT_EQ(unread.status, 1);
+    EXPECT_NE(unread.err.find("cannot write " + fifo.string()), std::string::npos) << unread.err;
+    EXPECT_TRUE(isFifo());
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const CommandResult read = runQaw({"convert", dir / "a.qaw", "-o", fifo});
+    EXPECT_EQ(read.status, 0) << read.err;
+    std::string got(4096, '\0');
+    const ssize_t size = ::read(reader, got.data(), got.size());
+    ::close(reader);
+    got.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    EXPECT_EQ(got, "A first paragraph.\nA second one.\nAnd a third.\n");
+    EXPECT_TRUE(isFifo());
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.qaw", "out"}));
 }
 
 }  // namespace

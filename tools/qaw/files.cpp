@@ -174,6 +174,17 @@ OutputFile::OutputFile(const std::filesystem::path &target, Sync sync)
         output_ = std::make_unique<render::FdOutput>(STDOUT_FILENO);
         return;
     }
+    // A device or FIFO is written to as it is: a rename would put a file in its place
+    // (/dev/null among them). Opened without blocking, so that a FIFO nobody reads fails.
+    if (struct stat status{}; ::stat(target_.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+                              !S_ISDIR(status.st_mode)) {
+        const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) fail(errnoText(errno));
+        fd_ = UniqueFd(fd);
+        if (::fcntl(fd, F_SETFL, 0) != 0) fail(errnoText(errno));
+        output_ = std::make_unique<render::FdOutput>(fd);
+        return;
+    }
     const std::string pattern = temporaryPattern(target_);
     // A run cleaning up may take a temporary between its creation and its lock: then the
     // name is gone by the time the lock is held, and another one is made.
@@ -212,7 +223,7 @@ OutputStamp OutputFile::commit() {
     } catch (const render::OutputError &error) {
         fail(error.what());
     }
-    if (temporary_.empty()) {
+    if (temporary_.empty()) {  // standard output, a device or a FIFO
         committed_ = true;
         return {};
     }

@@ -107,7 +107,7 @@ class OutputFile {
     [[noreturn]] void fail(const std::string &reason) const;
 
     std::filesystem::path target_;
-    std::filesystem::path temporary_;  // empty for standard output
+    std::filesystem::path temporary_;  // empty for standard output, a device or a FIFO
     Sync sync_;
     UniqueFd fd_;
     std::unique_ptr<render::FdOutput> output_;
