@@ -106,7 +106,8 @@ void Console::drawLine() {
         if (job != Progress::kIdle && size > 0) {
             const std::uint64_t percent =
                 std::min<std::uint64_t>(100, largest->position.load() * 100 / size);
-            line += "; " + nameOf_(job) + " " + std::to_string(percent) + "%";
+            line += "; " + nameOf_(job) +
+                    (percent < 100 ? " " + std::to_string(percent) + "%" : " read, writing");
         }
     }
     std::fwrite(line.data(), 1, line.size(), stderr);

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# cmake --install puts the manual and the bash completion in place; the manual renders
+# without warnings and the completion offers the commands, options and formats.
+# Usage: check_install_docs.sh BUILD_DIR
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+manual=$prefix/share/man/man1/qaw.1
+completion=$prefix/share/bash-completion/completions/qaw
+[ -f "$manual" ] || { echo "no manual at $manual"; exit 1; }
+[ -f "$completion" ] || { echo "no completion at $completion"; exit 1; }
+warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "manual warnings: $warnings"; exit 1; }
+MANWIDTH=200 man -l "$manual" 2>/dev/null | grep -q -- '--files-from FILE' ||
+  { echo "manual lacks --files-from"; exit 1; }
+
+# complete LINE: what the completion offers at the end of LINE
+complete_line() {
+  bash -c 'source /usr/share/bash-completion/bash_completion; source "$1"
+    COMP_LINE=$2; COMP_POINT=${#COMP_LINE}; read -ra COMP_WORDS <<<"$COMP_LINE"
+    [[ $COMP_LINE == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _qaw; echo "${COMPREPLY[*]}"' _ "$completion" "$1"
+}
+expect() {
+  local got
+  got=$(complete_line "$1")
+  [ "$got" = "$2" ] || { echo "completing '$1': got '$got', expected '$2'"; exit 1; }
+}
+expect "qaw c" "convert check"
+expect "qaw convert --res" "--resume"
+expect "qaw convert --re" "--recursive --report --resume"
+expect "qaw convert -t " "text txt html odt events"
+expect "qaw check --j" "--json"
+echo "manual and completion installed and working"
