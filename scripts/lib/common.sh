@@ -36,3 +36,25 @@ qaw_fuzz_build() {
   CC=clang CXX=clang++ qaw_build "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQAW_SANITIZE=address,undefined -DQAW_BUILD_FUZZ=ON -DQAW_BUILD_TESTS=ON
 }
+
+# qaw_need_tools TOOL...: stops the calling script, naming every tool it needs that is not on
+# PATH, so that no step is skipped for want of one.
+qaw_need_tools() {
+  local missing=() t
+  for t in "$@"; do
+    command -v "$t" >/dev/null 2>&1 || missing+=("$t")
+  done
+  ((${#missing[@]})) || return 0
+  echo "$(basename "$0"): missing tools: ${missing[*]}" >&2
+  exit 1
+}
+
+# qaw_lint BUILD_DIR PATHSPEC...: clang-tidy over the tracked files the pathspecs select,
+# with BUILD_DIR's compile commands, a few files a process and as many processes as cores;
+# any finding fails.
+qaw_lint() {
+  local dir=$1
+  shift
+  git -C "$QAW_ROOT" ls-files -z -- "$@" |
+    (cd "$QAW_ROOT" && xargs -0 -P "$(nproc)" -n 4 clang-tidy -p "$dir" --quiet)
+}

@@ -8,6 +8,7 @@ cd "$QAW_ROOT"
 jobs=$(nproc)
 
 qaw_need_packages clang libclang-rt-14-dev valgrind
+qaw_need_tools clang clang++ clang-tidy valgrind
 
 echo "== ThreadSanitizer"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAW_SANITIZE=thread \
@@ -18,4 +19,6 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -R 
 echo "== fuzz targets: replay, then ${QAW_FUZZ_SECONDS:-60} s each"
 qaw_fuzz_build build/fuzz
 ctest --test-dir build/fuzz --output-on-failure -R '^fuzz_replay_'
+echo "== lint of the fuzz targets"
+qaw_lint build/fuzz 'fuzz/*.cpp'
 scripts/fuzz "${QAW_FUZZ_SECONDS:-60}"

@@ -55,6 +55,7 @@ void setContext(ProcBlock *proc, void *context) {
 }
 template <typename T>
 T *contextOf(std::uint32_t user1, std::uint32_t user2) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the words carry a pointer by design
     return reinterpret_cast<T *>((static_cast<std::uintptr_t>(user2) << 32) | user1);
 }
 

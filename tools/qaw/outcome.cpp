@@ -43,6 +43,7 @@ std::optional<Outcome> parseOutcome(std::string_view word) {
 
 std::vector<Outcome> allOutcomes() {
     std::vector<Outcome> all;
+    all.reserve(std::size(kOutcomes));
     for (const auto &entry : kOutcomes) all.push_back(entry.first);
     return all;
 }

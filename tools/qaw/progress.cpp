@@ -39,8 +39,6 @@ WatchedFile::WatchedFile(int fd, Progress *progress, Progress::Slot *slot)
       progress_(progress),
       slot_(slot) {}
 
-WatchedFile::~WatchedFile() = default;
-
 std::int32_t WatchedFile::read(void *destination, std::uint32_t count, std::uint32_t &delivered) {
     delivered = 0;
     if (abandonRequested()) return 1;

@@ -41,7 +41,7 @@ class WatchedFile {
     WatchedFile(int fd, Progress *progress, Progress::Slot *slot);
     WatchedFile(const WatchedFile &) = delete;  // the module holds the object's address
     WatchedFile &operator=(const WatchedFile &) = delete;
-    ~WatchedFile();
+    ~WatchedFile() = default;
 
     HostFile &hostFile() { return entries_; }
     std::int32_t read(void *destination, std::uint32_t count, std::uint32_t &delivered);

@@ -55,7 +55,7 @@ int runReport(const ReportOptions &options) {
     }
     for (const auto &[input, entry] : last) {
         for (const std::string &warning : entry.result.warnings) {
-            text += "warning: " + input + ": " + warning + "\n";
+            text.append("warning: ").append(input).append(": ").append(warning).append("\n");
         }
     }
     std::fwrite(text.data(), 1, text.size(), stdout);
