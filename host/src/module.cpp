@@ -1,6 +1,7 @@
 #include "qaw/host/module.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,12 @@ Result<Module> Module::loadFile(const std::filesystem::path &path) {
     auto loaded = std::make_shared<Loaded>();
     loaded->handle.reset(handle);
     loaded->path = path;
+    // A name found through the search path is reported where it was found.
+    const link_map *map = nullptr;
+    if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr &&
+        *map->l_name != '\0') {
+        loaded->path = map->l_name;
+    }
     std::vector<std::string> missing;
     loaded->api = resolveAll(handle, missing);
     if (!missing.empty()) {
@@ -145,9 +152,6 @@ std::vector<std::filesystem::path> Module::defaultLocations() {
         if (libdir != places.back()) places.push_back(libdir);
 #endif
     }
-#ifdef QAW_BUILD_TREE_MODULE
-    places.emplace_back(QAW_BUILD_TREE_MODULE);
-#endif
     return places;
 }
 
@@ -168,9 +172,14 @@ Result<Module> Module::load(const std::optional<std::filesystem::path> &path) {
         // A library that is there but broken is reported as it is, not passed over.
         return loadFile(place);
     }
+    // Last, the library search path: LD_LIBRARY_PATH, the program's run path (which names
+    // the build's filter folder for programs of the build tree alone) and the system's.
+    Result<Module> searched = loadFile(std::string(kModuleFileName));
+    if (searched.ok() || searched.error().code != ErrorCode::ModuleNotFound) return searched;
     return Error{ErrorCode::ModuleNotFound,
                  "cannot find the filter module " + std::string(kModuleFileName) + " (set " +
-                     std::string(kModuleEnvironment) + "; looked in: " + tried + ")",
+                     std::string(kModuleEnvironment) + "; looked in: " + tried +
+                     " and the library search path)",
                  {},
                  {}};
 }

@@ -1,5 +1,5 @@
 // Finds the ODT back end where the install puts it, beside the module in the library
-// folder; a program of the build tree uses the build tree's.
+// folder; a program of the build tree finds the build tree's through its run path.
 #include "odt_back_end.h"
 
 #include <dlfcn.h>
@@ -16,13 +16,6 @@ struct Loaded {
     std::string why;
 };
 
-bool within(const std::filesystem::path &path, const std::filesystem::path &folder) {
-    const auto [end, unused] =
-        std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-    (void)unused;
-    return end == folder.end();
-}
-
 std::vector<std::filesystem::path> locations() {
     std::vector<std::filesystem::path> places;
     std::error_code failure;
@@ -30,21 +23,24 @@ std::vector<std::filesystem::path> locations() {
     if (failure) return places;
     places.push_back(self.parent_path().parent_path() / QAW_INSTALL_LIBDIR / "qawfilter" /
                      QAW_ODT_BACK_END_FILE);
-    if (within(self, QAW_BUILD_ROOT)) places.emplace_back(QAW_BUILD_TREE_ODT_BACK_END);
     return places;
 }
 
 Loaded load() {
     std::string tried;
-    for (const std::filesystem::path &place : locations()) {
+    std::vector<std::filesystem::path> places = locations();
+    // Last, the bare name through the run path, which only programs of the build tree have.
+    places.emplace_back(QAW_ODT_BACK_END_FILE);
+    for (const std::filesystem::path &place : places) {
         std::error_code failure;
-        if (!std::filesystem::exists(place, failure)) {
+        if (place.has_parent_path() && !std::filesystem::exists(place, failure)) {
             tried += (tried.empty() ? "" : ", ") + place.string();
             continue;
         }
         ::dlerror();
         // Kept for the life of the process: its writers may be anywhere in use.
         void *handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr && !place.has_parent_path()) break;  // not on the run path
         if (handle == nullptr) {
             const char *why = ::dlerror();
             return {nullptr, "cannot load the ODT back end " + place.string() + ": " +

@@ -109,13 +109,22 @@ TEST(Module, TakesTheEnvironmentBeforeTheDefaultPlaces) {
     EXPECT_EQ(fallback->formatName(), "Q&A Write");
 }
 
-TEST(Module, DefaultPlacesStartBesideTheProgramAndEndInTheBuildTree) {
+// The places follow the program, never the build tree; a program of the build tree finds the
+// build's module through its run path, which the install drops.
+TEST(Module, DefaultPlacesFollowTheProgramAndTheBuildTreeIsTheRunPaths) {
     const std::vector<std::filesystem::path> places = Module::defaultLocations();
-    ASSERT_GE(places.size(), 3U);
+    ASSERT_GE(places.size(), 2U);
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
     EXPECT_EQ(places[0], self.parent_path() / "libqawfilter.so");
     EXPECT_EQ(places[1], self.parent_path().parent_path() / "lib" / "libqawfilter.so");
-    EXPECT_EQ(places.back(), std::filesystem::path(QAW_MODULE_PATH));
+    for (const std::filesystem::path &place : places) {
+        EXPECT_NE(place, std::filesystem::path(QAW_MODULE_PATH));
+    }
+    ASSERT_EQ(::unsetenv("QAW_FILTER_MODULE"), 0);
+    Result<Module> found = Module::load();
+    ASSERT_TRUE(found.ok()) << found.error().message;
+    EXPECT_EQ(std::filesystem::canonical(found->path()),
+              std::filesystem::canonical(QAW_MODULE_PATH));
 }
 
 }  // namespace

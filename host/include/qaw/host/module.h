@@ -67,8 +67,10 @@ class Module {
     static Result<Module> loadFile(const std::filesystem::path &path);
 
     // Where load() looks when neither a path nor the environment names the module: beside
-    // the running program, in ../lib (and the install's library folder) relative to it,
-    // and in the build tree's filter/ folder.
+    // the running program, and in ../lib (and the install's library folder) relative to it.
+    // After these it asks the dynamic loader for the bare name, which searches
+    // LD_LIBRARY_PATH, the program's run path and the system's folders; only programs of
+    // the build tree have a run path that names the build's module.
     static std::vector<std::filesystem::path> defaultLocations();
 
     const std::filesystem::path &path() const;
