@@ -97,7 +97,9 @@ class GuardedSink : public host::EventSink {
 }  // namespace
 
 struct OdtSession {
-    explicit OdtSession(const CodePage &codePage) : writer(codePage, output) {}
+    OdtSession(const CodePage &codePage, const char *title)
+        // The back end is built with the program, so its version is the program's.
+        : writer(codePage, output, title != nullptr ? title : "", "qaw " QAW_PROJECT_VERSION) {}
     RelayOutput output;
     OdtWriter writer;
     GuardedSink sink{writer.sink()};
@@ -106,10 +108,9 @@ struct OdtSession {
 namespace {
 
 OdtSession *open(const CodePage &codePage, const char *title) noexcept {
-    (void)title;  // the ODT writer takes no title yet
     try {
-        return new OdtSession(
-            codePage);  // NOLINT(cppcoreguidelines-owning-memory): close() frees it
+        return new OdtSession(codePage,
+                              title);  // NOLINT(cppcoreguidelines-owning-memory): close() frees it
     } catch (...) {
         return nullptr;
     }

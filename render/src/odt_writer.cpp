@@ -34,9 +34,10 @@ struct OdtWriter::Parts {
     host::ParagraphBuilder builder;
 };
 
-OdtWriter::OdtWriter(const CodePage &codePage, Output &output)
+OdtWriter::OdtWriter(const CodePage &codePage, Output &output, std::string_view title,
+                     std::string_view generator)
     : parts_(std::make_unique<Parts>(codePage)), output_(output) {
-    parts_->driver.begin();
+    parts_->driver.begin(title, generator);
 }
 
 OdtWriter::~OdtWriter() = default;

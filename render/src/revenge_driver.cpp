@@ -2,6 +2,8 @@
 
 #include <librevenge/librevenge.h>
 
+#include <array>
+
 namespace qaw::render {
 namespace {
 
@@ -75,71 +77,165 @@ librevenge::RVNGPropertyList spanProperties(const host::CharacterProperties &pro
     return span;
 }
 
+// The attributes as bits, for the span key.
+std::uint32_t attributeBits(const host::AttributeSet &on) {
+    using host::Attribute;
+    std::uint32_t bits = 0;
+    for (const Attribute which :
+         {Attribute::Bold, Attribute::Underline, Attribute::Italic, Attribute::Superscript,
+          Attribute::Subscript, Attribute::Strike}) {
+        if (on.has(which)) bits |= std::uint32_t{1} << static_cast<std::uint32_t>(which);
+    }
+    return bits;
+}
+
 }  // namespace
 
-void RevengeDriver::begin() {
+bool RevengeDriver::startsWithCharacter(const host::Piece &piece) const {
+    if (piece.kind != host::PieceKind::Text || piece.text.empty()) return false;
+    const std::string first = codePage_.toUtf8(std::string_view(piece.text).substr(0, 1));
+    return first != " ";
+}
+
+RevengeDriver::RevengeDriver(librevenge::RVNGTextInterface &target, const CodePage &codePage)
+    : target_(target), codePage_(codePage) {}
+
+RevengeDriver::~RevengeDriver() = default;
+
+void RevengeDriver::begin(std::string_view title, std::string_view generator) {
     if (begun_) return;
     begun_ = true;
-    target_.setDocumentMetaData(librevenge::RVNGPropertyList());
+    librevenge::RVNGPropertyList meta;
+    if (!title.empty()) meta.insert("dc:title", std::string(title).c_str());
+    if (!generator.empty()) meta.insert("meta:generator", std::string(generator).c_str());
+    target_.setDocumentMetaData(meta);
     target_.startDocument(librevenge::RVNGPropertyList());
     target_.openPageSpan(pageProperties());
 }
 
+const librevenge::RVNGPropertyList &RevengeDriver::paragraphList(
+    const host::ParagraphProperties &properties, bool breakBefore) {
+    const ParagraphKey key{properties.indents.left,  properties.indents.right,
+                           properties.indents.first, properties.alignment,
+                           properties.spacing,       breakBefore};
+    std::unique_ptr<librevenge::RVNGPropertyList> &list = paragraphLists_[key];
+    if (list) return *list;
+    list = std::make_unique<librevenge::RVNGPropertyList>();
+    list->insert("fo:margin-left", inches(properties.indents.left), librevenge::RVNG_INCH);
+    list->insert("fo:margin-right", inches(properties.indents.right), librevenge::RVNG_INCH);
+    list->insert("fo:text-indent", inches(properties.indents.first - properties.indents.left),
+                 librevenge::RVNG_INCH);
+    list->insert("fo:text-align", alignmentName(properties.alignment));
+    list->insert("fo:line-height", properties.spacing / kSingleSpacingTwips,
+                 librevenge::RVNG_PERCENT);
+    list->insert("style:tab-stops", tabStops());
+    if (breakBefore) list->insert("fo:break-before", "page");
+    return *list;
+}
+
+const librevenge::RVNGPropertyList &RevengeDriver::spanList(
+    const host::CharacterProperties &properties) {
+    std::unique_ptr<librevenge::RVNGPropertyList> &list =
+        spanLists_[SpanKey{attributeBits(properties.attributes), properties.font}];
+    if (!list) list = std::make_unique<librevenge::RVNGPropertyList>(spanProperties(properties));
+    return *list;
+}
+
 void RevengeDriver::openParagraph(const host::ParagraphProperties &properties) {
-    librevenge::RVNGPropertyList paragraph;
-    paragraph.insert("fo:margin-left", inches(properties.indents.left), librevenge::RVNG_INCH);
-    paragraph.insert("fo:margin-right", inches(properties.indents.right), librevenge::RVNG_INCH);
-    paragraph.insert("fo:text-indent", inches(properties.indents.first - properties.indents.left),
-                     librevenge::RVNG_INCH);
-    paragraph.insert("fo:text-align", alignmentName(properties.alignment));
-    paragraph.insert("fo:line-height", properties.spacing / kSingleSpacingTwips,
-                     librevenge::RVNG_PERCENT);
-    paragraph.insert("style:tab-stops", tabStops());
-    if (breakPending_) paragraph.insert("fo:break-before", "page");
+    target_.openParagraph(paragraphList(properties, breakPending_));
     breakPending_ = false;
-    target_.openParagraph(paragraph);
+    afterCharacter_ = false;
+}
+
+void RevengeDriver::flushText() {
+    if (pending_.empty()) return;
+    target_.insertText(librevenge::RVNGString(pending_.c_str()));
+    pending_.clear();
+}
+
+// A space stays a plain space only between two characters; every other space (a run's
+// others, one at the paragraph's start or end, next to a tab) goes as insertSpace, which the
+// target writes so that no reader folds or drops it. characterFollows: the next piece of
+// the paragraph starts with a character other than a space.
+void RevengeDriver::insertText(std::string_view bytes, bool characterFollows) {
+    utf8_.clear();
+    replaced_ += codePage_.append(
+        std::span(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()), utf8_);
+    const std::string_view text = utf8_;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t spaces = text.find(' ', at);
+        const std::size_t stop = spaces == std::string_view::npos ? text.size() : spaces;
+        if (stop > at) {
+            pending_.append(text.substr(at, stop - at));
+            afterCharacter_ = true;
+            at = stop;
+            continue;
+        }
+        const std::size_t end = std::min(text.find_first_not_of(' ', at), text.size());
+        std::size_t run = end - at;
+        if (afterCharacter_ && (end < text.size() || characterFollows)) {
+            pending_ += ' ';
+            --run;
+        }
+        if (run > 0) {
+            flushText();
+            for (; run > 0; --run) target_.insertSpace();
+        }
+        afterCharacter_ = false;
+        at = end;
+    }
+    flushText();
 }
 
 void RevengeDriver::paragraph(const host::Paragraph &paragraph) {
     begin();
     bool open = false;
     bool broken = false;  // the paragraph held a page break
-    for (const host::Piece &piece : paragraph.pieces) {
+    const std::vector<host::Piece> &pieces = paragraph.pieces;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const host::Piece &piece = pieces[i];
         if (piece.kind == host::PieceKind::PageBreak) {
             if (open) target_.closeParagraph();
             open = false;
             broken = true;
+            blankPage();
             breakPending_ = true;
             continue;
         }
         if (!open) openParagraph(paragraph.properties);
         open = true;
-        target_.openSpan(spanProperties(piece.properties));
+        target_.openSpan(spanList(piece.properties));
         if (piece.kind == host::PieceKind::Tab) {
             target_.insertTab();
+            afterCharacter_ = false;
         } else {
-            std::string utf8;
-            replaced_ += codePage_.append(
-                std::span(reinterpret_cast<const std::uint8_t *>(piece.text.data()),
-                          piece.text.size()),
-                utf8);
-            target_.insertText(librevenge::RVNGString(utf8.c_str()));
+            insertText(piece.text, i + 1 < pieces.size() && startsWithCharacter(pieces[i + 1]));
         }
         target_.closeSpan();
     }
-    // An empty paragraph is a blank line; the empty rest after a page break is not.
+    // An empty paragraph is a blank line; the empty rest after a page break is not (the
+    // break's paragraph comes with the next text).
     if (!open && !broken) {
         openParagraph(paragraph.properties);
-        if (breakEmptyParagraphs_) target_.insertLineBreak();
         open = true;
     }
     if (open) target_.closeParagraph();
+}
+
+// A page break that meets another, or the end, before any text: the page it began stays
+// blank, and an empty paragraph keeps it.
+void RevengeDriver::blankPage() {
+    if (!breakPending_) return;
+    openParagraph(host::ParagraphProperties{});
+    target_.closeParagraph();
 }
 
 void RevengeDriver::finish() {
     if (finished_) return;
     begin();
     finished_ = true;
+    blankPage();
     target_.closePageSpan();
     target_.endDocument();
 }

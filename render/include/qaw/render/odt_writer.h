@@ -29,7 +29,10 @@ std::string packageOdt(const OdtStreams &streams);
 
 class OdtWriter {
   public:
-    OdtWriter(const CodePage &codePage, Output &output);
+    // The title and the generator (the program and its version) go into the metadata;
+    // either may be empty.
+    OdtWriter(const CodePage &codePage, Output &output, std::string_view title = {},
+              std::string_view generator = {});
     OdtWriter(const OdtWriter &) = delete;
     OdtWriter &operator=(const OdtWriter &) = delete;
     ~OdtWriter();
