@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,57 @@ class Content {
         return result;
     }
     std::size_t count(const std::string &expression) const { return values(expression).size(); }
+    // The first value of what expression selects, or "".
+    std::string value(const std::string &expression) const {
+        const std::vector<std::string> all = values(expression);
+        return all.empty() ? std::string() : all.front();
+    }
+
+    // The text of each body paragraph as an ODF reader takes it: a space in character data
+    // is dropped at the paragraph's start and after another such space; text:s stands for
+    // text:c spaces (one by default), text:tab for a tab.
+    std::vector<std::string> paragraphTexts() const {
+        std::vector<std::string> texts;
+        const std::unique_ptr<xmlXPathObject, ObjectFree> object(xmlXPathEvalExpression(
+            reinterpret_cast<const xmlChar *>("//office:text/text:p"), context_.get()));
+        if (!object || object->nodesetval == nullptr) return texts;
+        for (int i = 0; i < object->nodesetval->nodeNr; ++i) {
+            std::string text;
+            bool folding = true;  // a literal space here would be dropped
+            appendOdfText(object->nodesetval->nodeTab[i], text, folding);
+            texts.push_back(text);
+        }
+        return texts;
+    }
 
   private:
+    static void appendOdfText(const xmlNode *node, std::string &text, bool &folding) {
+        for (const xmlNode *child = node->children; child != nullptr; child = child->next) {
+            const std::string name = child->name != nullptr
+                                         ? reinterpret_cast<const char *>(child->name)
+                                         : std::string();
+            if (child->type == XML_TEXT_NODE) {
+                for (const char *c = reinterpret_cast<const char *>(child->content); *c != 0; ++c) {
+                    const bool space = *c == ' ' || *c == '\t' || *c == '\n' || *c == '\r';
+                    if (space && folding) continue;
+                    text += space ? ' ' : *c;
+                    folding = space;
+                }
+            } else if (child->type == XML_ELEMENT_NODE && name == "s") {
+                xmlChar *count = xmlGetProp(child, reinterpret_cast<const xmlChar *>("c"));
+                text.append(count != nullptr ? std::stoul(reinterpret_cast<char *>(count)) : 1,
+                            ' ');
+                xmlFree(count);
+                folding = false;
+            } else if (child->type == XML_ELEMENT_NODE && name == "tab") {
+                text += '\t';
+                folding = false;
+            } else if (child->type == XML_ELEMENT_NODE) {
+                appendOdfText(child, text, folding);
+            }
+        }
+    }
+
     std::unique_ptr<xmlDoc, DocFree> doc_;
     std::unique_ptr<xmlXPathContext, ContextFree> context_;
 };
@@ -163,6 +213,136 @@ TEST_F(OdtFormat, ContentCarriesTextAndFormatting) {
     EXPECT_EQ(property(paragraphStyle("Aligned to the right"), "fo:text-align"), "right");
     EXPECT_EQ(property(paragraphStyle("2. Figures"), "fo:break-before"), "page");
     EXPECT_EQ(content.count("//office:text//text:tab"), 8U);
+}
+
+// The fidelity document: every format at its text, and spaces and tabs as typed.
+class OdtFidelity : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        const qaw::test::TempDir dir;
+        const auto result = qaw::test::runQaw(
+            {"convert", qaw::test::fixturePath("fidelity"), "--to", "odt", "-o", dir / "f.odt"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        int error = 0;
+        const std::unique_ptr<zip_t, ZipClose> archive(
+            zip_open((dir / "f.odt").c_str(), ZIP_RDONLY, &error));
+        ASSERT_TRUE(archive);
+        content_ = new Content(entry(archive.get(), "content.xml"));
+        meta_ = new std::string(entry(archive.get(), "meta.xml"));
+    }
+    static void TearDownTestSuite() {
+        delete content_;
+        delete meta_;
+    }
+    // A property of the style of the span that holds exactly text.
+    static std::string spanProperty(const std::string &text, const std::string &attribute) {
+        const std::string style =
+            content_->value("//office:text//text:span[.='" + text + "']/@text:style-name");
+        if (style.empty()) return "(no span holds '" + text + "')";
+        return content_->value("//style:style[@style:name='" + style +
+                               "']/style:text-properties/@" + attribute);
+    }
+    // A property of the style of the paragraph whose text starts with start.
+    static std::string paragraphProperty(const std::string &start, const std::string &attribute) {
+        const std::string style = content_->value("//office:text/text:p[starts-with(., '" + start +
+                                                  "')]/@text:style-name");
+        if (style.empty()) return "(no paragraph starts '" + start + "')";
+        return content_->value("//style:style[@style:name='" + style +
+                               "']/style:paragraph-properties/@" + attribute);
+    }
+    static Content *content_;   // NOLINT: one parse for the suite
+    static std::string *meta_;  // NOLINT
+};
+Content *OdtFidelity::content_ = nullptr;
+std::string *OdtFidelity::meta_ = nullptr;
+
+TEST_F(OdtFidelity, EachAttributeAndFontSitsOnItsText) {
+    ASSERT_TRUE(content_->parsed());
+    struct Case {
+        const char *text;
+        const char *attribute;
+        const char *value;
+    };
+    const Case cases[] = {
+        {"bold", "fo:font-weight", "bold"},
+        {"italic", "fo:font-style", "italic"},
+        {"underline", "style:text-underline-style", "solid"},
+        {"strike", "style:text-line-through-style", "solid"},
+        {"sup", "style:text-position", "super 58%"},
+        {"sub", "style:text-position", "sub 58%"},
+        {"all four", "fo:font-weight", "bold"},
+        {"all four", "fo:font-style", "italic"},
+        {"all four", "style:text-underline-style", "solid"},
+        {"all four", "style:text-line-through-style", "solid"},
+        {"font 1 ", "style:font-name", "Courier New"},
+        {"font 2 ", "style:font-name", "Times New Roman"},
+        {"font 5 ", "style:font-name", "Verdana"},
+        {"font 8", "style:font-name", "Lucida Console"},
+        {" x", "fo:font-weight", ""},  // plain text between them
+        {" x", "style:text-position", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(spanProperty(c.text, c.attribute), c.value) << c.text << " " << c.attribute;
+    }
+}
+
+TEST_F(OdtFidelity, EachParagraphFormatSitsOnItsParagraph) {
+    ASSERT_TRUE(content_->parsed());
+    struct Case {
+        std::string start;
+        const char *attribute;
+        const char *value;
+    };
+    std::vector<Case> cases = {
+        {"Left, as", "fo:text-align", "left"},
+        {"Centred;", "fo:text-align", "center"},
+        {"Right.", "fo:text-align", "right"},
+        {"Indented four", "fo:margin-left", "1.4000in"},  // ten columns of margin, four more
+        {"Indented four", "fo:text-indent", "0.4000in"},
+        {"A hanging", "fo:margin-left", "1.8000in"},
+        {"A hanging", "fo:text-indent", "-0.6000in"},
+        {"Twenty columns", "fo:margin-right", "2.0000in"},
+        {"A record indented", "fo:margin-left", "1.6000in"},
+        {"A record indented", "fo:margin-right", "0.6000in"},
+        {"Before a break", "fo:break-before", ""},
+        {"after it, on the second", "fo:break-before", "page"},
+        {"The third page", "fo:break-before", "page"},
+        {"Two breaks in a row", "fo:break-before", "page"},
+    };
+    for (int n = 1; n <= 9; ++n) {
+        static const char *const kHeights[] = {"100.0000%", "200.0000%", "300.0000%",
+                                               "400.0000%", "500.0000%", "600.0000%",
+                                               "700.0000%", "800.0000%", "900.0000%"};
+        cases.push_back({"Spacing " + std::to_string(n) + ":", "fo:line-height", kHeights[n - 1]});
+    }
+    for (const Case &c : cases) {
+        EXPECT_EQ(paragraphProperty(c.start, c.attribute), c.value)
+            << c.start << " " << c.attribute;
+    }
+    // Five page breaks: one in a paragraph, one at a paragraph's start, then three in a row,
+    // whose two blank pages are empty paragraphs.
+    EXPECT_EQ(content_->count("//office:text/text:p[@text:style-name = "
+                              "//style:style[style:paragraph-properties/"
+                              "@fo:break-before='page']/@style:name]"),
+              5U);
+}
+
+TEST_F(OdtFidelity, SpacesAndTabsReadAsTyped) {
+    ASSERT_TRUE(content_->parsed());
+    const std::vector<std::string> texts = content_->paragraphTexts();
+    const std::set<std::string> got(texts.begin(), texts.end());
+    for (const char *line :
+         {"Name      Amount     Date", "   three leading spaces, then    four inside",
+          "        eight leading spaces", "a  b   c    d     e      f       g        h",
+          "\ta leading tab", "1\t\ttwo tabs\t   spaces after a tab", "tab at the end\t",
+          "0x20:  !\"#$%&'()*+,-./"}) {
+        EXPECT_TRUE(got.contains(line)) << line;
+    }
+}
+
+TEST_F(OdtFidelity, MetadataNamesTheDocumentAndTheProgram) {
+    EXPECT_TRUE(qaw::test::contains(*meta_, "<dc:title>fidelity</dc:title>")) << *meta_;
+    EXPECT_TRUE(qaw::test::contains(*meta_, "<meta:generator>qaw " QAW_TEST_VERSION)) << *meta_;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The streamed formats: plain text and the call trace, exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "qaw_command.h"
 
 namespace {
@@ -41,10 +43,25 @@ TEST(TextFormat, TheLetterExactly) {
 TEST(TextFormat, TabsAndPageBreaksOfTheReport) {
     const auto result = runQaw({"convert", samplePath("report"), "-o", "-"});  // text: default
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("\n\f2. Figures\nDistrict\tUnits\tRevenue\nNorth\t1,240\t31,000\n"),
-              std::string::npos)
+    EXPECT_NE(
+        result.out.find("\n\f2. Figures\nDistrict\tUnits\tRevenue\nNorthern\t1,240\t31,000\n"),
+        std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("\n\f3. Outlook\n"), std::string::npos);
+    // The table's columns start at the same tab stops in every row.
+    std::vector<std::vector<std::size_t>> starts;
+    for (const std::string &line : qaw::test::lines(result.out)) {
+        if (std::count(line.begin(), line.end(), '\t') != 2) continue;
+        std::vector<std::size_t> row = {0};
+        std::size_t column = 0;
+        for (const char c : line) {
+            column = c == '\t' ? column / 8 * 8 + 8 : column + 1;
+            if (c == '\t') row.push_back(column);
+        }
+        starts.push_back(row);
+    }
+    ASSERT_EQ(starts.size(), 4U);
+    for (const auto &row : starts) EXPECT_EQ(row, starts.front());
     EXPECT_EQ(qaw::test::lines(result.out).size(), 18U);
 }
 
