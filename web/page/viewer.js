@@ -255,7 +255,15 @@
     state.unitEnds.push(state.unitCount);
   }
 
-  function indexDocument(module) {
+  // A document whose index makes the module read its text again and again (records that
+  // overlap) could keep the page busy for hours: a sound one has fewer paragraphs than half
+  // its bytes (a paragraph end takes two) and is read about once.
+  function overread(module, fileSize) {
+    return state.lines.length > fileSize / 2 + 1 ||
+      module._qaw_view_bytes_read() > 16 * fileSize + (1 << 20);
+  }
+
+  function indexDocument(module, fileSize) {
     const formatting = new Formatting();
     const page = state.page;
     for (;;) {
@@ -269,7 +277,7 @@
         keepText(paragraph.textUnits());
       });
       if (status === 1) return;
-      if (status < 0) {
+      if (status < 0 || overread(module, fileSize)) {
         state.damaged = true;
         return;
       }
@@ -555,7 +563,7 @@
       left: module._qaw_view_columns(1),
       right: module._qaw_view_columns(2),
     };
-    indexDocument(module);
+    indexDocument(module, data.length);
     fit();
     paginate();
     showPage(0);
