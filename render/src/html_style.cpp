@@ -11,7 +11,7 @@ namespace {
 
 using host::Attribute;
 
-constexpr std::uint32_t kSingleSpacingTwips = 240;
+constexpr std::uint32_t kSingleSpacingTwips = QAW_TWIPS_PER_LINE_STEP;
 
 void appendNumber(std::uint64_t value, std::string &out) {
     std::array<char, 24> digits{};
