@@ -69,14 +69,15 @@ constexpr std::string_view kBreakRules =
     "margin: 12pt 0; }\n"
     "@media print { body { padding: 0; width: auto; } "
     "hr.page-break { border-top: 0; margin: 0; } }\n";
+// Raised and lowered text keeps the lines where the spacing puts them.
 constexpr std::string_view kCharacterRules =
     ".b { font-weight: bold; }\n"
     ".i { font-style: italic; }\n"
     ".u { text-decoration-line: underline; }\n"
     ".s { text-decoration-line: line-through; }\n"
     ".u.s { text-decoration-line: underline line-through; }\n"
-    ".sup { vertical-align: super; font-size: 58%; }\n"
-    ".sub { vertical-align: sub; font-size: 58%; }\n";
+    ".sup { vertical-align: super; font-size: 58%; line-height: 0; }\n"
+    ".sub { vertical-align: sub; font-size: 58%; line-height: 0; }\n";
 
 }  // namespace
 
