@@ -278,10 +278,6 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t qaw_view_batch_size() {
     return static_cast<std::uint32_t>(viewer.batch.size());
 }
 
-EMSCRIPTEN_KEEPALIVE std::uint32_t qaw_view_places() {
-    return static_cast<std::uint32_t>(viewer.places.size());
-}
-
 // The page's columns: 0 width, 1 left margin, 2 right margin.
 EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_columns(std::int32_t which) {
     switch (which) {
@@ -300,11 +296,6 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_columns(std::int32_t which) {
 // 2^32).
 EMSCRIPTEN_KEEPALIVE double qaw_view_bytes_read() {
     return static_cast<double>(viewer.file.delivered);
-}
-
-EMSCRIPTEN_KEEPALIVE void qaw_view_close() {
-    closeDocument();
-    viewer.bytes = {};
 }
 
 }  // extern "C"
