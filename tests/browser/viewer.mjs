@@ -329,20 +329,30 @@ try {
   await check('records that make the module read the same text again and again', async () => {
     // 32767 one-paragraph records, each entry pointing at the first record's text and long
     // enough that a window of 50 of them covers all the text: read straight through, every
-    // window reads it all again, 21 million paragraphs from 460 KB.
+    // window reads it all again. With paragraph ends that is 21 million paragraphs from
+    // 460 KB; without them, one paragraph of 21 million characters.
     const records = 32767;
-    const bytes = Buffer.from(readFileSync(build('overlap', 'x\n\n'.repeat(records))));
-    const first = bytes.readUInt32LE(38 + 6);
-    for (let r = 0; r < records; r++) {
-      bytes.writeUInt32LE(first, 38 + 11 * r + 6);
-      bytes.writeUInt16LE(Math.floor((3 * records) / 50), 38 + 11 * r + 4);
+    for (const { name, text, bytesEach } of [
+      { name: 'paragraphs', text: 'x\n\n', bytesEach: 3 },
+      { name: 'one paragraph', text: 'x{noend}\n\n', bytesEach: 1 },
+    ]) {
+      const bytes = Buffer.from(readFileSync(build('overlap', text.repeat(records))));
+      const first = bytes.readUInt32LE(38 + 6);
+      for (let r = 0; r < records; r++) {
+        bytes.writeUInt32LE(first, 38 + 11 * r + 6);
+        bytes.writeUInt16LE(Math.floor((bytesEach * records) / 50), 38 + 11 * r + 4);
+      }
+      const result = await open(bytes);
+      assert.ok(result.ok && result.damaged, `${name}: ${JSON.stringify(result)}`);
+      assert.match((await message()).text, /damaged/, name);
+      assert.ok(result.pages < bytes.length / 2, `${name}: ${result.pages} pages`);
+      if (result.pages > 0) {
+        assert.equal(await show(result.pages), result.pages);
+        assert.match(await page.evaluate(() => window.qawViewer.text()), /^(x\n)+$/);
+      }
+      const again = await open(samples.letter.file);
+      assert.ok(again.ok && !again.damaged, `${name}: the letter after it`);
     }
-    const result = await open(bytes);
-    assert.ok(result.ok && result.damaged, JSON.stringify(result));
-    assert.match((await message()).text, /damaged/);
-    assert.ok(result.pages < bytes.length / 2, `${result.pages} pages`);
-    assert.equal(await show(result.pages), result.pages);
-    assert.match(await page.evaluate(() => window.qawViewer.text()), /^(x\n)+$/);
   });
 
   await check('resizing re-lays the pages from the paragraph shown', async () => {

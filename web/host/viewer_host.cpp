@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "qaw/filter.h"
@@ -50,12 +52,43 @@ class Blocks {
     StreamBlock *stream = nullptr;
 };
 
+// The calls of one read, as words. No document holds a paragraph of 16 million characters:
+// past that the words are dropped and the read counts as failed, so that a file made to
+// repeat its text cannot take all of the page's memory.
+class Batch {
+  public:
+    static constexpr std::size_t kLimit = std::size_t{1} << 24;
+
+    void clear() {
+        words_.clear();
+        overflowed_ = false;
+    }
+    void add(std::uint32_t word) {
+        if (words_.size() >= kLimit) {
+            overflowed_ = true;
+            return;
+        }
+        words_.push_back(word);
+    }
+    void add(qaw::web::EventKind kind, std::uint32_t operand) {
+        add(qaw::web::event(kind, operand));
+    }
+    bool overflowed() const { return overflowed_; }
+    const std::uint32_t *data() const { return words_.data(); }
+    std::size_t size() const { return words_.size(); }
+
+  private:
+    std::vector<std::uint32_t> words_;
+    bool overflowed_ = false;
+};
+
 struct Viewer {
-    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::uint32_t size = 0;
     MemoryFile file;
     Blocks blocks;
     qaw::web::PageColumns columns;
-    std::vector<std::uint32_t> batch;
+    Batch batch;
     std::vector<Place> places;         // start of paragraph n; the last is where reading stands
     std::uint32_t paragraphsLeft = 0;  // paragraph ends before the read answers "stop"
     bool stopped = false;
@@ -96,13 +129,13 @@ std::int32_t fileTell(HostFile *hostFile, std::uint32_t *position) {
 // routine the module calls is installed, and the shared no-op is never called in their place.
 
 void onCharacter(std::uint16_t character, std::uint32_t /*user1*/, std::uint32_t /*user2*/) {
-    viewer.batch.push_back(qaw::web::event(qaw::web::kCharacter, character & 0xFFu));
+    viewer.batch.add(qaw::web::kCharacter, character & 0xFFu);
 }
 
 void onSpecial(std::uint32_t what, std::uint32_t /*user1*/, std::uint32_t /*user2*/) {
-    if (what == QAW_SPECIAL_TAB) viewer.batch.push_back(qaw::web::event(qaw::web::kTab, 0));
+    if (what == QAW_SPECIAL_TAB) viewer.batch.add(qaw::web::kTab, 0);
     if (what == QAW_SPECIAL_PAGE_BREAK) {
-        viewer.batch.push_back(qaw::web::event(qaw::web::kPageBreak, 0));
+        viewer.batch.add(qaw::web::kPageBreak, 0);
     }
 }
 
@@ -110,11 +143,11 @@ std::int32_t onBreak(std::uint32_t what, std::uint32_t /*b*/, std::uint32_t /*us
                      std::uint32_t /*user2*/) {
     if (what == QAW_BREAK_END) {
         viewer.ended = true;
-        viewer.batch.push_back(qaw::web::event(qaw::web::kEnd, 0));
+        viewer.batch.add(qaw::web::kEnd, 0);
         return 0;
     }
     if (what != QAW_BREAK_PARAGRAPH) return 0;
-    viewer.batch.push_back(qaw::web::event(qaw::web::kParagraphEnd, 0));
+    viewer.batch.add(qaw::web::kParagraphEnd, 0);
     if (viewer.paragraphsLeft > 1) {
         --viewer.paragraphsLeft;
         return 0;
@@ -127,32 +160,31 @@ void onSection(std::uint32_t /*a*/, std::uint32_t /*b*/, std::uint32_t /*c*/,
                std::uint32_t /*user1*/, std::uint32_t /*user2*/) {}
 
 void onFont(std::uint32_t number, std::uint32_t /*user1*/, std::uint32_t /*user2*/) {
-    viewer.batch.push_back(qaw::web::event(qaw::web::kFont, number & 0xFFu));
+    viewer.batch.add(qaw::web::kFont, number & 0xFFu);
 }
 
 void onSpacing(std::uint32_t what, std::uint32_t twips, std::uint32_t /*c*/, std::uint32_t /*d*/,
                std::uint32_t /*user1*/, std::uint32_t /*user2*/) {
     if (what == QAW_SPACING_LINE) {
-        viewer.batch.push_back(qaw::web::event(qaw::web::kSpacing, twips & 0xFFFFFFu));
+        viewer.batch.add(qaw::web::kSpacing, twips & 0xFFFFFFu);
     }
 }
 
 void onFormat(std::uint32_t request, std::uint32_t a, std::uint32_t b, std::uint32_t c,
               std::uint32_t /*user1*/, std::uint32_t /*user2*/) {
-    std::vector<std::uint32_t> &batch = viewer.batch;
+    Batch &batch = viewer.batch;
     switch (request) {
         case QAW_REQUEST_ATTRIBUTE:
-            batch.push_back(
-                qaw::web::event(qaw::web::kAttribute, (a & 0xFFu) | (b != 0 ? 0x100u : 0)));
+            batch.add(qaw::web::kAttribute, (a & 0xFFu) | (b != 0 ? 0x100u : 0));
             break;
         case QAW_REQUEST_ALIGNMENT:
-            batch.push_back(qaw::web::event(qaw::web::kAlignment, a & 0xFFu));
+            batch.add(qaw::web::kAlignment, a & 0xFFu);
             break;
         case QAW_REQUEST_INDENTS:
-            batch.push_back(qaw::web::event(qaw::web::kIndents, 0));
-            batch.push_back(a);
-            batch.push_back(b);
-            batch.push_back(c);
+            batch.add(qaw::web::kIndents, 0);
+            batch.add(a);
+            batch.add(b);
+            batch.add(c);
             break;
         default:
             break;
@@ -206,6 +238,7 @@ ReadStatus readFrom(const Place &place, std::uint32_t paragraphs) {
     viewer.stopped = false;
     viewer.ended = false;
     if (VwStreamRead(viewer.blocks.stream, viewer.blocks.proc) != QAW_STATUS_OK) return kFailed;
+    if (viewer.batch.overflowed()) return kFailed;
     if (viewer.ended) return kEnded;
     // A return that saw neither a stop nor the end leaves the document unfinished.
     return viewer.stopped ? kStopped : kFailed;
@@ -218,16 +251,20 @@ extern "C" {
 // Room for a document of size bytes, which the page copies in before qaw_view_open.
 EMSCRIPTEN_KEEPALIVE std::uint8_t *qaw_view_reserve(std::uint32_t size) {
     closeDocument();
-    viewer.bytes.assign(size, 0);
-    return viewer.bytes.data();
+    viewer.bytes.reset();
+    viewer.size = 0;
+    // Not a vector: a file too large for the page's memory is refused, not a reason to abort.
+    viewer.bytes.reset(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
+    if (viewer.bytes != nullptr) viewer.size = size;
+    return viewer.bytes.get();
 }
 
 // 0 open, -1 not a document this module reads, -2 no memory for the module's blocks.
 EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
     closeDocument();
     viewer.file.entries = HostFile{&viewer.file, fileRead, nullptr, fileSeek, fileTell};
-    viewer.file.data = viewer.bytes.data();
-    viewer.file.size = static_cast<std::uint32_t>(viewer.bytes.size());
+    viewer.file.data = viewer.bytes.get();
+    viewer.file.size = viewer.size;
     viewer.file.position = 0;
     viewer.file.delivered = 0;
     viewer.blocks.proc = VwAllocProc();
@@ -241,7 +278,7 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
     }
     VwStreamSection(viewer.blocks.stream, viewer.blocks.proc);
     viewer.batch.clear();
-    viewer.columns = qaw::web::pageColumns(viewer.bytes);
+    viewer.columns = qaw::web::pageColumns({viewer.bytes.get(), viewer.size});
     viewer.places.push_back(takePlace());
     return 0;
 }
@@ -256,6 +293,8 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_index(std::uint32_t paragraphs) {
         const ReadStatus status = readFrom(viewer.places.back(), 1);
         if (status != kStopped) return status;
         viewer.places.push_back(takePlace());
+        // Room for the next paragraph, however long, within the batch's limit.
+        if (viewer.batch.size() >= Batch::kLimit / 2) break;
     }
     return kStopped;
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "reader/file_layout.h"
 
@@ -15,8 +15,7 @@ struct PageColumns {
     std::int32_t right = 10;
 };
 
-inline std::uint32_t littleEndian(const std::vector<std::uint8_t> &bytes, std::uint32_t at,
-                                  int size) {
+inline std::uint32_t littleEndian(std::span<const std::uint8_t> bytes, std::uint32_t at, int size) {
     std::uint32_t value = 0;
     for (int i = size - 1; i >= 0; --i)
         value = (value << 8) | bytes[at + static_cast<std::uint32_t>(i)];
@@ -25,7 +24,7 @@ inline std::uint32_t littleEndian(const std::vector<std::uint8_t> &bytes, std::u
 
 // Columns as the module reckons them; a layout that cannot be read, or that makes no page a
 // screen could show, keeps the default.
-inline PageColumns pageColumns(const std::vector<std::uint8_t> &bytes) {
+inline PageColumns pageColumns(std::span<const std::uint8_t> bytes) {
     PageColumns page;
     const auto size = static_cast<std::uint64_t>(bytes.size());
     if (size < layout::kLayoutOffsetB + 4) return page;

@@ -426,13 +426,13 @@
     const page = clamp(n | 0, 0, state.starts.length - 1);
     const first = state.starts[page];
     const next = page + 1 < state.starts.length ? state.starts[page + 1] : state.lines.length;
-    const status = module._qaw_view_read(first, next - first);
+    module._qaw_view_read(first, next - first);
+    // A read that fails after the page's last paragraph (the record after it cannot be
+    // positioned) still showed the whole page.
     const paragraphs = [];
-    if (status >= 0) {
-      const [words, size] = batchWords(module);
-      readBatch(words, size, new Formatting(), (paragraph) => paragraphs.push(paragraph.copy()));
-    }
-    if (status < 0 || paragraphs.length < next - first) {
+    const [words, size] = batchWords(module);
+    readBatch(words, size, new Formatting(), (paragraph) => paragraphs.push(paragraph.copy()));
+    if (paragraphs.length < next - first) {
       throw new ViewerError(`page ${page + 1} could not be read again from its place`);
     }
     paragraphs.length = next - first;
