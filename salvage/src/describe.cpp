@@ -1,0 +1,66 @@
+// The salvage report for a person, and whether there was damage at all.
+#include <string>
+#include <vector>
+
+#include "qaw/salvage/salvage.h"
+
+namespace qaw::salvage {
+
+bool Report::damaged() const {
+    return layoutSupplied || recordCountSupplied || droppedRecordCount || startRecordDropped ||
+           recordsDropped() != 0 || recordsCut != 0 || zeroTailBytes != 0 ||
+           recordsRecovered != recordsKnown;
+}
+
+namespace {
+
+std::string records(std::size_t count, const char *what) {
+    return std::to_string(count) + (count == 1 ? " record " : " records ") + what;
+}
+
+std::string joined(const std::vector<std::string> &parts) {
+    std::string line;
+    for (const std::string &part : parts) line += (line.empty() ? "" : ", ") + part;
+    return line;
+}
+
+}  // namespace
+
+std::string describe(const Report &report) {
+    std::string line = "recovered " + std::to_string(report.recordsRecovered) + " of " +
+                       std::to_string(report.recordsKnown) + " records and " +
+                       std::to_string(report.textBytesRecovered) + " of " +
+                       std::to_string(report.textBytesKnown) + " bytes of text";
+
+    std::vector<std::string> supplied;
+    if (report.layoutSupplied) supplied.emplace_back("a plain page layout");
+    if (report.recordCountSupplied) supplied.emplace_back("the record count (from the index)");
+    if (report.startRecordDropped) supplied.emplace_back("the start record (the first)");
+    if (!supplied.empty()) line += "; supplied: " + joined(supplied);
+
+    if (report.recordsCut != 0) {
+        line += "; cut: " + records(report.recordsCut, "at the end of the data");
+    }
+
+    std::vector<std::string> dropped;
+    if (report.droppedRecordCount) {
+        dropped.push_back("the stored record count " + std::to_string(*report.droppedRecordCount));
+    }
+    if (report.droppedInIndex != 0) {
+        dropped.push_back(records(report.droppedInIndex, "whose text would lie in the index"));
+    }
+    if (report.droppedPastEnd != 0) {
+        dropped.push_back(
+            records(report.droppedPastEnd, "whose text lies past the end of the data"));
+    }
+    if (report.droppedTooLong != 0) {
+        dropped.push_back(records(report.droppedTooLong, "whose text is too long to count"));
+    }
+    if (report.zeroTailBytes != 0) {
+        dropped.push_back(std::to_string(report.zeroTailBytes) + " zero bytes at the end");
+    }
+    if (!dropped.empty()) line += "; dropped: " + joined(dropped);
+    return line;
+}
+
+}  // namespace qaw::salvage

@@ -1,0 +1,189 @@
+// What of a damaged file can be trusted: the header, the layout area if it is there and
+// plausible, and the index entries whose texts lie in the data.
+#include <algorithm>
+
+#include "file_layout.h"
+#include "plan.h"
+
+namespace qaw::salvage {
+
+std::uint16_t get16(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+std::uint32_t get32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return get16(bytes, at) | (static_cast<std::uint32_t>(get16(bytes, at + 2)) << 16);
+}
+
+namespace {
+
+std::size_t entryAt(std::size_t record) {
+    return file::kIndexStart + file::kEntrySize * record;
+}
+
+struct Entry {
+    std::uint16_t length;
+    std::uint32_t position;  // absolute, wrapping in 32 bits as a reader's does
+};
+
+Entry entry(std::span<const std::uint8_t> bytes, std::size_t record) {
+    const std::size_t at = entryAt(record);
+    return {
+        get16(bytes, at + file::kEntryTextLength),
+        static_cast<std::uint32_t>(get32(bytes, at + file::kEntryTextOffset) + file::kTextBase)};
+}
+
+// The entries that lie whole in the first `end` bytes, before the first text that follows
+// them: the index ends where the texts begin.
+std::size_t indexEntries(std::span<const std::uint8_t> bytes, std::size_t end) {
+    std::size_t bound = end;
+    std::size_t n = 0;
+    while (n < file::kMaxRecords && entryAt(n + 1) <= bound) {
+        const Entry e = entry(bytes, n);
+        if (e.position >= entryAt(n + 1) && e.position < bound) bound = e.position;
+        ++n;
+    }
+    return n;
+}
+
+std::optional<std::size_t> layoutArea(std::span<const std::uint8_t> bytes) {
+    const std::uint32_t at =
+        get32(bytes, file::kLayoutOffsetA) + get32(bytes, file::kLayoutOffsetB);
+    if (at < file::kHeaderSize || std::size_t{at} + file::kLayoutAreaSize > bytes.size()) {
+        return std::nullopt;
+    }
+    return at;
+}
+
+std::int16_t scaled(std::span<const std::uint8_t> bytes, std::size_t at, std::int16_t scale) {
+    const auto raw = static_cast<std::int16_t>(get16(bytes, at));
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(raw) * scale / 1000);
+}
+
+// A page with room between its margins. Zeros or noise in place of a layout area seldom
+// give one.
+bool plausiblePage(std::span<const std::uint8_t> bytes, std::size_t layout) {
+    const auto scale = static_cast<std::int16_t>(get16(bytes, layout + file::kScale));
+    const int width = scaled(bytes, layout + file::kPageWidth, scale);
+    const int left = scaled(bytes, layout + file::kLeftMargin, scale);
+    const int right = scaled(bytes, layout + file::kRightMargin, scale);
+    return width > 0 && left >= 0 && right >= 0 && left + right < width;
+}
+
+// A stored record count the index bears out: not negative, its entries inside the file and
+// before the layout area, and most of their texts after the index they would end. A count
+// too large takes texts for entries, whose "texts" then lie inside that index.
+bool countFits(std::span<const std::uint8_t> bytes, std::size_t layout) {
+    const auto count = static_cast<std::int16_t>(get32(bytes, layout + file::kRecordCount));
+    if (count < 0) return false;
+    const std::size_t end = entryAt(static_cast<std::size_t>(count));
+    if (end > layout || end > bytes.size()) return false;
+    std::size_t inside = 0;
+    for (std::size_t n = 0; n < static_cast<std::size_t>(count); ++n) {
+        const Entry e = entry(bytes, n);
+        if (e.length != 0 && e.position < end) ++inside;
+    }
+    return inside * 2 <= static_cast<std::size_t>(count);
+}
+
+// Texts are taken where a reader finds them: at a window's first record, where its entry
+// says; further on, right after the text before, whatever the entry says (a reader reads on
+// without looking).
+void keepRecords(std::span<const std::uint8_t> bytes, std::size_t known, std::size_t start,
+                 Plan &plan) {
+    Report &report = plan.report;
+    const std::size_t indexEnd = entryAt(known);
+    std::size_t keptBeforeStart = 0;
+    std::optional<std::size_t> follow;  // where reading on would find the next text
+    for (std::size_t n = 0; n < known; ++n) {
+        if (n == start) keptBeforeStart = plan.records.size();
+        if (n % file::kWindow == 0) follow.reset();
+        const Entry e = entry(bytes, n);
+        report.textBytesKnown += e.length;
+        const std::size_t at = entryAt(n);
+        const std::size_t position = follow.value_or(e.position);
+        follow.reset();
+        if (e.length > file::kMaxTextLength) {
+            ++report.droppedTooLong;
+        } else if (e.length == 0) {
+            // An empty entry tells only where its text would be: that is what is checked.
+            if (e.position < indexEnd) {
+                ++report.droppedInIndex;
+            } else if (e.position > plan.dataEnd) {
+                ++report.droppedPastEnd;
+            } else {
+                plan.records.push_back({at, 0, 0});
+                follow = position;
+            }
+        } else if (position < indexEnd) {
+            ++report.droppedInIndex;
+        } else if (position >= plan.dataEnd) {
+            ++report.droppedPastEnd;
+        } else {
+            const std::size_t room = plan.dataEnd - position;
+            const bool cut = e.length > room;
+            plan.records.push_back({at, position, cut ? room : e.length, cut});
+            follow = position + plan.records.back().length;
+        }
+    }
+    if (start >= known) keptBeforeStart = plan.records.size();
+    plan.startRecord = static_cast<std::int16_t>(keptBeforeStart);
+}
+
+}  // namespace
+
+Plan planSalvage(std::span<const std::uint8_t> bytes) {
+    Plan plan;
+    Report &report = plan.report;
+    if (bytes.size() < file::kSignature + 2 || bytes[file::kSignature] != file::kSignatureFirst ||
+        bytes[file::kSignature + 1] != file::kSignatureSecond) {
+        plan.refusal = "not a Q&A Write document (no signature)";
+        return plan;
+    }
+    if (bytes.size() < file::kHeaderSize) {
+        plan.refusal = "the header is cut short";
+        return plan;
+    }
+
+    const std::optional<std::size_t> layout = layoutArea(bytes);
+    const bool pageOk = layout && plausiblePage(bytes, *layout);
+    const bool countOk = pageOk && countFits(bytes, *layout);
+    plan.dataEnd = bytes.size();
+    if (!pageOk) {
+        // The end was overwritten or lost: a run of zeros there is no text.
+        while (plan.dataEnd > file::kHeaderSize && bytes[plan.dataEnd - 1] == 0) --plan.dataEnd;
+        report.zeroTailBytes = bytes.size() - plan.dataEnd;
+    }
+    if (pageOk) plan.layoutAt = layout;
+    report.layoutSupplied = !pageOk;
+    report.recordCountSupplied = !countOk;
+    if (pageOk && !countOk) report.droppedRecordCount = get32(bytes, *layout + file::kRecordCount);
+
+    const std::size_t known =
+        countOk ? get16(bytes, *layout + file::kRecordCount) : indexEntries(bytes, plan.dataEnd);
+    report.recordsKnown = known;
+    std::size_t start = 0;
+    if (pageOk) {
+        const auto stored = static_cast<std::int16_t>(get16(bytes, *layout + file::kStartRecord));
+        if (stored >= 0 && static_cast<std::size_t>(stored) <= known) {
+            start = static_cast<std::size_t>(stored);
+        } else {
+            report.startRecordDropped = true;
+        }
+    }
+
+    keepRecords(bytes, known, start, plan);
+    cutIncompleteCode(bytes, plan);
+    report.recordsRecovered = plan.records.size();
+    for (const KeptRecord &record : plan.records) {
+        report.textBytesRecovered += record.length;
+        report.recordsCut += record.cut ? 1 : 0;
+    }
+    // Empty records alone are no document, unless the layout area says that is all there is.
+    if (report.textBytesRecovered == 0 && !(countOk && report.recordsRecovered == known)) {
+        plan.refusal = "no record's text is left in the file";
+    }
+    return plan;
+}
+
+}  // namespace qaw::salvage

@@ -1,0 +1,79 @@
+// Salvage of documents cut short: every length of a document of several windows, and the
+// point where a text cut inside an escape code ends.
+#include <gtest/gtest.h>
+
+#include "qaw/salvage/salvage.h"
+#include "support/salvage_support.h"
+
+namespace qaw::salvage::test {
+namespace {
+
+TEST(Salvage, SoundDocumentComesBackByteForByte) {
+    const Bytes bytes = writer::build(severalWindows());
+    const Result result = salvage(bytes);
+    ASSERT_TRUE(result.ok()) << result.refusal;
+    EXPECT_FALSE(result.report.damaged()) << describe(result.report);
+    EXPECT_EQ(result.image, bytes);
+}
+
+// Cut at every length: refused while no text byte is left, otherwise the module reads the
+// image, its text is a prefix of the whole document's and holds every record whose text is
+// whole in the file.
+TEST(Salvage, EveryTruncationLength) {
+    const writer::Document document = severalWindows();
+    const Bytes whole = writer::build(document);
+    const std::optional<std::string> wholeText = moduleText(whole);
+    ASSERT_TRUE(wholeText);
+    const std::size_t count = document.records.size();
+    std::vector<std::string> prefixTexts;  // the text of the first k records
+    for (std::size_t k = 0; k <= count; ++k) {
+        prefixTexts.push_back(moduleText(writer::build(firstRecords(document, k))).value());
+    }
+    const std::size_t firstText = textStart(document, 0);
+
+    std::size_t wholeRecords = 0;
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+        while (wholeRecords < count && textStart(document, wholeRecords + 1) <= cut) {
+            ++wholeRecords;
+        }
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        const Result result = salvage(writer::truncate(whole, cut));
+        ASSERT_EQ(result.ok(), cut > firstText) << result.refusal;
+        if (!result.ok()) continue;
+        const std::optional<std::string> text = moduleText(result.image);
+        ASSERT_TRUE(text) << "the module refuses the image";
+        ASSERT_TRUE(wholeText->starts_with(*text));
+        ASSERT_TRUE(text->starts_with(prefixTexts[wholeRecords])) << describe(result.report);
+        ASSERT_EQ(result.report.recordsKnown, count);
+        ASSERT_EQ(result.report.damaged(), cut < whole.size());
+        ASSERT_EQ(result.report.layoutSupplied, cut < whole.size());
+    }
+}
+
+// A text cut inside an escape code ends before the escape byte; a text cut inside the run of
+// spaces that a code skips keeps the spaces it has.
+TEST(Salvage, CutLeavesEscapeCodesWhole) {
+    writer::Document document;
+    writer::Record record;
+    record.text.chars("ab").indent(3, 5).chars("  cd").center().chars("e").code(0x99);
+    document.records.push_back(record);
+    const Bytes whole = writer::build(document);
+    const std::size_t text = textStart(document, 0);
+    // text: a b FF 21 03 05 ' ' ' ' c d FF 41 e FF 99
+    const struct {
+        std::size_t kept;      // text bytes left in the file
+        std::size_t salvaged;  // text bytes in the image
+    } cases[] = {{1, 1}, {2, 2},   {3, 2},   {4, 2},   {5, 2},   {6, 6},   {7, 7},
+                 {8, 8}, {10, 10}, {11, 10}, {12, 12}, {13, 13}, {14, 13}, {15, 15}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("kept " + std::to_string(c.kept));
+        const Result result = salvage(writer::truncate(whole, text + c.kept));
+        ASSERT_TRUE(result.ok()) << result.refusal;
+        EXPECT_EQ(result.report.textBytesRecovered, c.salvaged);
+        EXPECT_EQ(result.report.recordsCut, c.salvaged < record.text.size() ? 1U : 0U);
+        EXPECT_TRUE(moduleText(result.image));
+    }
+}
+
+}  // namespace
+}  // namespace qaw::salvage::test
