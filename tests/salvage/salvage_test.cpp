@@ -8,6 +8,8 @@
 namespace qaw::salvage::test {
 namespace {
 
+constexpr std::string_view kEndOfDocument = "{\"routine\":5,\"args\":[2,0]}\n";
+
 TEST(Salvage, SoundDocumentComesBackByteForByte) {
     const Bytes bytes = writer::build(severalWindows());
     const Result result = salvage(bytes);
@@ -18,12 +20,14 @@ TEST(Salvage, SoundDocumentComesBackByteForByte) {
 
 // Cut at every length: refused while no text byte is left, otherwise the module reads the
 // image, its text is a prefix of the whole document's and holds every record whose text is
-// whole in the file.
+// whole in the file. Its calls are those of the whole document up to the end: no code took
+// bytes that are not the document's.
 TEST(Salvage, EveryTruncationLength) {
     const writer::Document document = severalWindows();
     const Bytes whole = writer::build(document);
     const std::optional<std::string> wholeText = moduleText(whole);
-    ASSERT_TRUE(wholeText);
+    const std::optional<std::string> wholeCalls = moduleText(whole, render::Format::Events);
+    ASSERT_TRUE(wholeText && wholeCalls);
     const std::size_t count = document.records.size();
     std::vector<std::string> prefixTexts;  // the text of the first k records
     for (std::size_t k = 0; k <= count; ++k) {
@@ -44,6 +48,10 @@ TEST(Salvage, EveryTruncationLength) {
         ASSERT_TRUE(text) << "the module refuses the image";
         ASSERT_TRUE(wholeText->starts_with(*text));
         ASSERT_TRUE(text->starts_with(prefixTexts[wholeRecords])) << describe(result.report);
+        std::string calls = moduleText(result.image, render::Format::Events).value();
+        ASSERT_TRUE(calls.ends_with(kEndOfDocument));
+        calls.resize(calls.size() - kEndOfDocument.size());
+        ASSERT_TRUE(wholeCalls->starts_with(calls));
         ASSERT_EQ(result.report.recordsKnown, count);
         ASSERT_EQ(result.report.damaged(), cut < whole.size());
         ASSERT_EQ(result.report.layoutSupplied, cut < whole.size());

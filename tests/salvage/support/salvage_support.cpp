@@ -18,7 +18,10 @@ writer::Document severalWindows() {
         const std::string number = std::to_string(n);
         switch (n % 6) {
             case 0:
-                text.chars("Record " + number).indent(2, 4).chars(" begins indented.").paragraphEnd();
+                text.chars("Record " + number)
+                    .indent(2, 4)
+                    .chars(" begins indented.")
+                    .paragraphEnd();
                 break;
             case 1:
                 text.chars("Bold ").on(Attribute::Bold).chars(number).off(Attribute::Bold);
@@ -56,7 +59,7 @@ std::size_t textStart(const writer::Document &document, std::size_t record) {
     return at;
 }
 
-std::optional<std::string> moduleText(const Bytes &bytes) {
+std::optional<std::string> moduleText(const Bytes &bytes, render::Format format) {
     static const host::Module module = [] {
         auto loaded = host::Module::load(std::filesystem::path(QAW_MODULE_PATH));
         if (!loaded) ADD_FAILURE() << loaded.error().message;
@@ -65,7 +68,7 @@ std::optional<std::string> moduleText(const Bytes &bytes) {
     host::MemoryFile file(bytes);
     render::StringOutput output;
     const render::ConvertResult result =
-        render::convert(module, file.hostFile(), render::Format::Text, render::CodePage{}, output);
+        render::convert(module, file.hostFile(), format, render::CodePage{}, output);
     if (!result.ok()) return std::nullopt;
     return output.text;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qaw/render/convert.h"
 #include "qaw/writer/document.h"
 
 namespace qaw::salvage::test {
@@ -23,8 +24,9 @@ writer::Document firstRecords(const writer::Document &document, std::size_t reco
 // Where record n's text begins in the built document, and where the texts end.
 std::size_t textStart(const writer::Document &document, std::size_t record);
 
-// The text the module reads from bytes, converted as `qaw convert --to text` does; nullopt
-// when the module refuses the document or a read fails.
-std::optional<std::string> moduleText(const Bytes &bytes);
+// What the module reads from bytes, converted as `qaw convert --to text` (or another format)
+// does; nullopt when the module refuses the document or a read fails.
+std::optional<std::string> moduleText(const Bytes &bytes,
+                                      render::Format format = render::Format::Text);
 
 }  // namespace qaw::salvage::test
