@@ -92,6 +92,7 @@ int main(int argc, char **argv) {
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir / "module");
     std::filesystem::create_directories(dir / "convert");
+    std::filesystem::create_directories(dir / "salvage");
 
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> documents = {
         {"every-code", qaw::writer::build(everyCode())},
@@ -127,6 +128,7 @@ int main(int argc, char **argv) {
             write(dir / "module" / (name + "-" + std::to_string(c)), controls[c], bytes);
         }
         write(dir / "convert" / name, {}, bytes);
+        write(dir / "salvage" / name, {}, bytes);
         ++n;
     }
     std::printf("%d documents\n", n);

@@ -49,6 +49,9 @@ std::string describe(const Report &report) {
     if (report.droppedInIndex != 0) {
         dropped.push_back(records(report.droppedInIndex, "whose text would lie in the index"));
     }
+    if (report.droppedOverlapping != 0) {
+        dropped.push_back(records(report.droppedOverlapping, "whose text goes back over others"));
+    }
     if (report.droppedPastEnd != 0) {
         dropped.push_back(
             records(report.droppedPastEnd, "whose text lies past the end of the data"));

@@ -95,6 +95,7 @@ void keepRecords(std::span<const std::uint8_t> bytes, std::size_t known, std::si
     const std::size_t indexEnd = entryAt(known);
     std::size_t keptBeforeStart = 0;
     std::optional<std::size_t> follow;  // where reading on would find the next text
+    std::size_t keptEnd = indexEnd;     // the end of the last text kept
     for (std::size_t n = 0; n < known; ++n) {
         if (n == start) keptBeforeStart = plan.records.size();
         if (n % file::kWindow == 0) follow.reset();
@@ -117,6 +118,10 @@ void keepRecords(std::span<const std::uint8_t> bytes, std::size_t known, std::si
             }
         } else if (position < indexEnd) {
             ++report.droppedInIndex;
+        } else if (position < keptEnd) {
+            // Texts follow one another; one that goes back is a copy, and copies of copies
+            // could make an image far larger than the file.
+            ++report.droppedOverlapping;
         } else if (position >= plan.dataEnd) {
             ++report.droppedPastEnd;
         } else {
@@ -124,6 +129,7 @@ void keepRecords(std::span<const std::uint8_t> bytes, std::size_t known, std::si
             const bool cut = e.length > room;
             plan.records.push_back({at, position, cut ? room : e.length, cut});
             follow = position + plan.records.back().length;
+            keptEnd = *follow;
         }
     }
     if (start >= known) keptBeforeStart = plan.records.size();

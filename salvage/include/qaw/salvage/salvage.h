@@ -4,12 +4,13 @@
 // The image keeps the header and every index entry that lies inside the file and whose text
 // can be trusted, with the texts laid end to end after the index and a layout area after
 // them. What cannot be trusted is dropped and said so in the report: an entry whose text
-// would lie in the index, a text that starts past the end of the data, a text too long to
-// count, a record count or start record the index contradicts. The record count is taken
-// from the index itself when the layout area is lost (the index ends where the first text
-// begins), and a plain page is supplied in place of a lost layout. A text that runs past the
-// end of the data is cut there, at a point that leaves its escape codes whole. A tail of zero
-// bytes after a lost layout area counts as lost data.
+// would lie in the index, goes back over the texts before it, starts past the end of the
+// data or is too long to count; a record count or start record the index contradicts. The
+// record count is taken from the index itself when the layout area is lost (the index ends
+// where the first text begins), and a plain page is supplied in place of a lost layout. A
+// text that runs past the end of the data is cut there, at a point that leaves its escape
+// codes whole. A tail of zero bytes after a lost layout area counts as lost data. Texts are
+// taken where a reader finds them, so a salvaged sound document is the same bytes.
 //
 // The reading is this folder's own, apart from the module's and the writer's, so that each
 // checks the others.
@@ -36,12 +37,15 @@ struct Report {
     std::optional<std::uint32_t> droppedRecordCount;  // a stored count the index contradicts
     bool startRecordDropped = false;  // a stored start record past the count: reading from 0
 
-    std::size_t droppedInIndex = 0;  // entries whose text would lie in the index
-    std::size_t droppedPastEnd = 0;  // entries whose text starts past the end of the data
-    std::size_t droppedTooLong = 0;  // entries whose text is too long to count
-    std::size_t zeroTailBytes = 0;   // zero bytes at the end taken as lost data
+    std::size_t droppedInIndex = 0;      // entries whose text would lie in the index
+    std::size_t droppedOverlapping = 0;  // entries whose text goes back over texts before
+    std::size_t droppedPastEnd = 0;      // entries whose text starts past the end of the data
+    std::size_t droppedTooLong = 0;      // entries whose text is too long to count
+    std::size_t zeroTailBytes = 0;       // zero bytes at the end taken as lost data
 
-    std::size_t recordsDropped() const { return droppedInIndex + droppedPastEnd + droppedTooLong; }
+    std::size_t recordsDropped() const {
+        return droppedInIndex + droppedOverlapping + droppedPastEnd + droppedTooLong;
+    }
     // Whether anything was supplied, dropped or cut: false for a sound document.
     bool damaged() const;
 };

@@ -1,0 +1,63 @@
+// Salvage on any bytes, and the module on what it builds, in the same run: an image is a
+// document the module opens and reads to its end, and salvaging an image changes nothing.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "qaw/host/memory_file.h"
+#include "qaw/host/module.h"
+#include "qaw/render/code_page.h"
+#include "qaw/render/convert.h"
+#include "qaw/render/output.h"
+#include "qaw/salvage/salvage.h"
+
+namespace {
+
+// Discards the bytes, keeping only their count.
+class CountingOutput : public qaw::render::Output {
+  public:
+    void write(std::string_view bytes) override { count += bytes.size(); }
+    std::size_t count = 0;
+};
+
+const qaw::host::Module &module() {
+    static const qaw::host::Module loaded = [] {
+        auto result = qaw::host::Module::loadFile(QAW_MODULE_PATH);
+        if (!result) std::abort();
+        return *std::move(result);
+    }();
+    return loaded;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int * /*argc*/, char *** /*argv*/) {
+    module();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    static const qaw::render::CodePage codePage;
+    const qaw::salvage::Result result = qaw::salvage::salvage(std::span(data, size));
+    if (qaw::salvage::describe(result.report).empty()) std::abort();
+    if (!result.ok()) {
+        if (!result.image.empty()) std::abort();
+        return 0;
+    }
+    const qaw::salvage::Report &report = result.report;
+    if (report.recordsRecovered > report.recordsKnown ||
+        report.textBytesRecovered > report.textBytesKnown || report.textBytesRecovered > size) {
+        std::abort();
+    }
+
+    qaw::host::MemoryFile file(result.image);
+    CountingOutput output;
+    const auto read = qaw::render::convert(module(), file.hostFile(), qaw::render::Format::Events,
+                                           codePage, output);
+    if (!read.ok()) std::abort();
+
+    const qaw::salvage::Result again = qaw::salvage::salvage(result.image);
+    if (!again.ok() || again.report.damaged() || again.image != result.image) std::abort();
+    return 0;
+}
