@@ -1,6 +1,7 @@
 // qaw check: what each file is. The module decides, reading each document to its end:
 // what it refuses is damaged when it begins with the format's signature, and otherwise not
-// a document at all.
+// a document at all. Of a damaged file it says what salvage would recover, or that salvage
+// can recover nothing.
 #include <cstdio>
 
 #include "commands.h"
@@ -9,6 +10,7 @@
 #include "files.h"
 #include "json.h"
 #include "progress.h"
+#include "salvaging.h"
 
 namespace qaw::tool {
 namespace {
@@ -19,6 +21,7 @@ constexpr std::string_view kPronomId = "fmt/1045";
 struct Finding {
     Examination found;
     std::vector<std::string> warnings;
+    std::optional<salvage::Result> salvaged;  // damaged: what salvage makes of it
 };
 
 Finding check(const host::Module &module, const std::filesystem::path &path) {
@@ -31,6 +34,10 @@ Finding check(const host::Module &module, const std::filesystem::path &path) {
     }
     WatchedFile file(input.fd.get(), nullptr, nullptr);
     finding.found = examine(module, file.hostFile(), input.fd.get(), Reach::Whole);
+    if (finding.found.verdict == Verdict::Damaged) {
+        finding.salvaged = salvageFile(input.fd.get());
+        finding.salvaged->image = {};  // only the report is told
+    }
     if (finding.found.verdict == Verdict::Document) {
         if (auto warning = noTextWarning(input.size, finding.found.characters)) {
             finding.warnings.push_back(std::move(*warning));
@@ -51,6 +58,14 @@ void print(const std::filesystem::path &path, const Finding &finding, bool json)
             "format", found.formatName.empty() ? std::nullopt : std::optional(found.formatName));
         if (ofTheFormat) object.field("pronom", kPronomId);
         if (!found.reason.empty()) object.field("reason", found.reason);
+        if (finding.salvaged) {
+            object.field("salvageable", finding.salvaged->ok());
+            if (finding.salvaged->ok()) {
+                salvageFields(object, finding.salvaged->report);
+            } else {
+                object.field("salvage_refusal", finding.salvaged->refusal);
+            }
+        }
         object.list("warnings", finding.warnings);
         line = object.str();
     } else {
@@ -63,6 +78,12 @@ void print(const std::filesystem::path &path, const Finding &finding, bool json)
         }
         line = path.string() + ": " + std::string(verdictWord(found.verdict));
         if (!found.reason.empty()) line += ": " + found.reason;
+        if (finding.salvaged) {
+            line +=
+                finding.salvaged->ok()
+                    ? "; salvage reads what is left: " + salvage::describe(finding.salvaged->report)
+                    : "; salvage recovers nothing: " + finding.salvaged->refusal;
+        }
     }
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);

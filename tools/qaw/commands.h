@@ -47,6 +47,7 @@ struct ConvertOptions {
     bool strict = false;
     bool quiet = false;
     bool noSync = false;
+    bool salvage = false;  // convert what a refused document still holds
 };
 int runConvert(const CommonOptions &common, const ConvertOptions &options);
 
@@ -67,6 +68,12 @@ struct ReportOptions {
     std::vector<std::filesystem::path> reports;
 };
 int runReport(const ReportOptions &options);
+
+struct SalvageOptions {
+    std::filesystem::path input;
+    std::filesystem::path output;
+};
+int runSalvage(const CommonOptions &common, const SalvageOptions &options);
 
 int runVersion(const CommonOptions &common);
 

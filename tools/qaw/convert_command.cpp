@@ -12,7 +12,9 @@
 #include "interrupt.h"
 #include "progress.h"
 #include "qaw/host/fd_file.h"
+#include "qaw/host/memory_file.h"
 #include "report.h"
+#include "salvaging.h"
 
 namespace qaw::tool {
 namespace {
@@ -25,6 +27,7 @@ struct Conversion {
     bool strict;
     Progress &progress;
     InputFile *standardInput;  // the input "-", read beforehand
+    bool salvage;
 };
 
 struct Converted {
@@ -39,6 +42,57 @@ Converted failure(Verdict verdict, std::string reason) {
     return done;
 }
 
+// A refused input, rebuilt by salvage and converted from the image; damage says why it was
+// refused.
+Converted salvageOne(const Conversion &conversion, const Job &job, const InputFile &input,
+                     const std::string &damage) {
+    const salvage::Result salvaged = salvageFile(input.fd.get());
+    if (!salvaged.ok()) {
+        return failure(Verdict::Damaged,
+                       damage + "; salvage recovers nothing: " + salvaged.refusal);
+    }
+    Converted done;
+    done.result.inputBytes = input.size;
+    done.result.verdict = Verdict::Damaged;
+    done.result.reason = damage;
+    OutputFile output(job.output, conversion.sync);
+    host::MemoryFile file(salvaged.image);
+    render::ConvertResult result;
+    try {
+        result = render::convert(conversion.module, file.hostFile(), conversion.format,
+                                 conversion.codePage, output.output(),
+                                 {render::titleFromPath(job.input)});
+    } catch (const render::OutputError &error) {
+        return failure(Verdict::Damaged,
+                       "cannot write " + job.output.string() + ": " + error.what());
+    }
+    if (!result.ok()) {
+        return failure(Verdict::Damaged,
+                       damage + "; the salvaged image does not read either: " + result.reason);
+    }
+    if (auto warning = replacedBytesWarning(result.replacedBytes, conversion.codePage.name())) {
+        done.result.warnings.push_back(std::move(*warning));
+    }
+    if (conversion.strict && !done.result.warnings.empty()) {
+        done.result.reason = "--strict: " + done.result.warnings.front();
+        return done;
+    }
+    done.stamp = output.commit();
+    done.result.salvage = salvaged.report;
+    done.result.outcome = Outcome::Salvaged;
+    return done;
+}
+
+Converted refused(const Conversion &conversion, const Job &job, const InputFile &input,
+                  const std::string &damage) {
+    if (!conversion.salvage) return failure(Verdict::Damaged, damage + std::string(kSalvageHint));
+    try {
+        return salvageOne(conversion, job, input, damage);
+    } catch (const std::exception &error) {
+        return failure(Verdict::Damaged, damage + "; " + error.what());
+    }
+}
+
 Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slot &slot) {
     InputFile opened;
     InputFile &input = job.input == "-" && conversion.standardInput != nullptr
@@ -49,6 +103,7 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
     slot.position = 0;
     Converted done;
     done.result.inputBytes = input.size;
+    std::string damage;  // why the module refuses a file that begins as a document
     try {
         OutputFile output(job.output, conversion.sync);
         render::ConvertResult result;
@@ -70,34 +125,41 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
             case render::ConvertStatus::Converted:
                 break;
             case render::ConvertStatus::NotADocument:
-                return signature ? failure(Verdict::Damaged, refusedReason())
-                                 : failure(Verdict::NotADocument, result.reason);
+                if (!signature) return failure(Verdict::NotADocument, result.reason);
+                damage = refusedReason();
+                break;
             case render::ConvertStatus::Damaged:
-                return failure(Verdict::Damaged, readFailedReason());
+                damage = readFailedReason();
+                break;
             case render::ConvertStatus::Failed:
                 return failure(Verdict::Document, result.reason);
         }
-        done.result.verdict = Verdict::Document;
-        if (auto warning = replacedBytesWarning(result.replacedBytes, conversion.codePage.name())) {
-            done.result.warnings.push_back(std::move(*warning));
-        }
-        if (input.size > kNoTextWarningBytes) {
-            host::FdFile probe(input.fd.get());
-            const Examination found =
-                examine(conversion.module, probe.hostFile(), input.fd.get(), Reach::FirstText);
-            if (auto warning = noTextWarning(input.size, found.characters)) {
+        if (damage.empty()) {
+            done.result.verdict = Verdict::Document;
+            if (auto warning =
+                    replacedBytesWarning(result.replacedBytes, conversion.codePage.name())) {
                 done.result.warnings.push_back(std::move(*warning));
             }
+            if (input.size > kNoTextWarningBytes) {
+                host::FdFile probe(input.fd.get());
+                const Examination found =
+                    examine(conversion.module, probe.hostFile(), input.fd.get(), Reach::FirstText);
+                if (auto warning = noTextWarning(input.size, found.characters)) {
+                    done.result.warnings.push_back(std::move(*warning));
+                }
+            }
+            if (conversion.strict && !done.result.warnings.empty()) {
+                done.result.reason = "--strict: " + done.result.warnings.front();
+                return done;
+            }
+            done.stamp = output.commit();
         }
-        if (conversion.strict && !done.result.warnings.empty()) {
-            done.result.reason = "--strict: " + done.result.warnings.front();
-            return done;
-        }
-        done.stamp = output.commit();
     } catch (const std::exception &error) {
         done.result.reason = error.what();
         return done;
     }
+    // Salvage writes an output of its own, once this one is gone unused.
+    if (!damage.empty()) return refused(conversion, job, input, damage);
     done.result.outcome = Outcome::Converted;
     return done;
 }
@@ -108,6 +170,7 @@ std::string moduleBuild(const host::Module &module) {
 
 struct Totals {
     std::size_t converted = 0;
+    std::size_t salvaged = 0;
     std::size_t failed = 0;
     std::size_t warned = 0;
     std::size_t skipped = 0;
@@ -154,11 +217,13 @@ std::vector<bool> resumeFrom(const std::filesystem::path &path, const std::vecto
 std::string summaryOf(const Totals &totals, std::size_t total) {
     std::string summary = "converted " + std::to_string(totals.converted) + " of " +
                           std::to_string(total) + "; " + std::to_string(totals.failed) + " failed";
+    if (totals.salvaged > 0) summary += "; " + std::to_string(totals.salvaged) + " salvaged";
     if (totals.warned > 0) summary += "; " + std::to_string(totals.warned) + " with warnings";
     if (totals.skipped > 0) {
         summary += "; " + std::to_string(totals.skipped) + " already converted (--resume)";
     }
-    const std::size_t left = total - totals.converted - totals.failed - totals.skipped;
+    const std::size_t left =
+        total - totals.converted - totals.salvaged - totals.failed - totals.skipped;
     if (left > 0) summary += "; " + std::to_string(left) + " not converted";
     return summary;
 }
@@ -285,7 +350,8 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
                                 options.noSync ? Sync::None : Sync::Full,
                                 options.strict,
                                 progress,
-                                stdinInput ? &standardInput : nullptr};
+                                stdinInput ? &standardInput : nullptr,
+                                options.salvage};
     std::mutex totalsMutex;
     Totals totals;
     std::string reportProblem;
@@ -316,11 +382,24 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
                             named ? std::string(verdictWord(verdict)) + ": " + done.result.reason
                                   : done.result.reason);
             }
+            if (done.result.salvage) {
+                console.say(name, "salvaged: " + salvage::describe(*done.result.salvage));
+            }
             ++progress.filesDone;
             {
                 const std::lock_guard lock(totalsMutex);
                 if (abandoned) return;  // neither done nor failed: a resume converts it
-                ++(done.result.outcome == Outcome::Converted ? totals.converted : totals.failed);
+                switch (done.result.outcome) {
+                    case Outcome::Converted:
+                        ++totals.converted;
+                        break;
+                    case Outcome::Salvaged:
+                        ++totals.salvaged;
+                        break;
+                    case Outcome::Failed:
+                        ++totals.failed;
+                        break;
+                }
                 if (!done.result.warnings.empty()) ++totals.warned;
             }
             if (report) {
@@ -336,7 +415,8 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
         [] { return !stopRequested(); });
     console.close();
 
-    int status = totals.failed == 0 ? kExitOk : kExitFailed;
+    // A salvaged input was not converted whole.
+    int status = totals.failed == 0 && totals.salvaged == 0 ? kExitOk : kExitFailed;
     if (report) {
         try {
             report->close();

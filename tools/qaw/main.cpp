@@ -83,11 +83,16 @@ int run(int argc, char **argv) {
     convertCommand->add_flag("--no-sync", convert.noSync,
                              "Do not flush outputs to disk (faster; a power loss may lose them)");
 
+    convertCommand->add_flag("--salvage", convert.salvage,
+                             "Convert what a damaged document still holds (outcome salvaged, "
+                             "exit status 1)");
+
     CheckOptions check;
     CLI::App *checkCommand = app.add_subcommand("check", "Tell which files are documents");
     checkCommand->fallthrough();
     checkCommand->footer(
-        "Each file is a document, damaged (it begins as one but the module refuses it), "
+        "Each file is a document, damaged (it begins as one but the module refuses it; what "
+        "salvage would recover is said), "
         "not-a-document, or unreadable. Exit status: 0 all are documents; 1 not all (or, "
         "with --strict, one gave a warning); 2 the command line cannot be carried out.");
     checkCommand->add_option("FILE", check.inputs, "Files to check (- for stdin)")->required();
@@ -98,6 +103,17 @@ int run(int argc, char **argv) {
     CLI::App *buildCommand = app.add_subcommand("build", "Write a document from markup");
     buildCommand->add_option("SOURCE", build.source, "Markup source")->required();
     buildCommand->add_option("-o,--output", build.output, "Document to write")->required();
+
+    SalvageOptions salvageOptions;
+    CLI::App *salvageCommand = app.add_subcommand(
+        "salvage", "Rebuild a damaged document into a sound one from what it still holds");
+    salvageCommand->footer(
+        "Standard error says what was recovered, supplied and dropped. Exit status: 0 the "
+        "document was sound; 1 it was damaged and salvaged, or nothing could be recovered; 2 "
+        "the command line cannot be carried out.");
+    salvageCommand->add_option("FILE", salvageOptions.input, "Damaged document")->required();
+    salvageCommand->add_option("-o,--output", salvageOptions.output, "Repaired document to write")
+        ->required();
 
     ReportOptions reportOptions;
     CLI::App *reportCommand =
@@ -118,6 +134,7 @@ int run(int argc, char **argv) {
     if (checkCommand->parsed()) return runCheck(common, check);
     if (buildCommand->parsed()) return runBuild(build);
     if (reportCommand->parsed()) return runReport(reportOptions);
+    if (salvageCommand->parsed()) return runSalvage(common, salvageOptions);
     std::fputs(app.help().c_str(), stderr);
     return kExitUsage;
 }

@@ -13,8 +13,9 @@ constexpr std::array<std::pair<Verdict, std::string_view>, 4> kVerdicts = {{
     {Verdict::Unreadable, "unreadable"},
 }};
 
-constexpr std::array<std::pair<Outcome, std::string_view>, 2> kOutcomes = {{
+constexpr std::array<std::pair<Outcome, std::string_view>, 3> kOutcomes = {{
     {Outcome::Converted, "converted"},
+    {Outcome::Salvaged, "salvaged"},
     {Outcome::Failed, "failed"},
 }};
 

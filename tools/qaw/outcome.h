@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qaw/salvage/salvage.h"
+
 namespace qaw::tool {
 
 // What a file is, as the module sees it.
@@ -21,6 +23,7 @@ enum class Verdict : std::uint8_t {
 // What a conversion did with one input.
 enum class Outcome : std::uint8_t {
     Converted,  // the output is whole and in place
+    Salvaged,   // damaged, and the output holds what salvage recovered (--salvage)
     Failed,     // nothing was written for it; the reason says why
 };
 
@@ -38,6 +41,7 @@ struct FileResult {
     std::string reason;                 // empty when converted
     std::vector<std::string> warnings;  // one line each
     std::uint64_t inputBytes = 0;
+    std::optional<salvage::Report> salvage;  // salvaged: what was recovered
 };
 
 }  // namespace qaw::tool

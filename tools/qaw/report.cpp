@@ -11,6 +11,7 @@
 
 #include "json.h"
 #include "qaw/render/output.h"
+#include "salvaging.h"
 
 namespace qaw::tool {
 
@@ -80,6 +81,7 @@ std::string reportLine(const ReportEntry &entry, const RunFacts &facts) {
                        result.reason.empty() ? std::nullopt : std::optional(result.reason))
         .list("warnings", result.warnings)
         .number("input_bytes", result.inputBytes);
+    if (result.salvage) salvageFields(line, *result.salvage);
     if (entry.stamp) {
         line.number("output_bytes", entry.stamp->size)
             .number("output_mtime_ns", static_cast<std::uint64_t>(entry.stamp->mtimeNs));

@@ -61,9 +61,14 @@ struct Result {
 // Never throws for any input but std::bad_alloc.
 Result salvage(std::span<const std::uint8_t> bytes);
 
+// What was supplied and what was dropped, one phrase each ("a plain page layout", "100
+// records whose text lies past the end of the data").
+std::vector<std::string> supplied(const Report &report);
+std::vector<std::string> dropped(const Report &report);
+
 // The report in one line for a person, e.g. "recovered 301 of 401 records and 14962 of
 // 20871 bytes of text; supplied: a plain page layout, the record count (from the index);
-// cut: the last record's text at the end of the data; dropped: 100 records whose text lies
+// cut: 1 record at the end of the data; dropped: 100 records whose text lies
 // past the end of the data".
 std::string describe(const Report &report);
 
