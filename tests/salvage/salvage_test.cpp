@@ -10,6 +10,20 @@ namespace {
 
 constexpr std::string_view kEndOfDocument = "{\"routine\":5,\"args\":[2,0]}\n";
 
+// The calls before the end of the document, and before the attributes that the end turns off.
+std::string readUpToTheEnd(std::string calls) {
+    EXPECT_TRUE(calls.ends_with(kEndOfDocument));
+    calls.resize(calls.size() - kEndOfDocument.size());
+    for (;;) {
+        const std::size_t last = calls.rfind('\n', calls.size() - 2) + 1;
+        const std::string_view line(calls.data() + last, calls.size() - last);
+        if (!line.starts_with("{\"routine\":99,\"args\":[8,") || !line.ends_with(",0,0]}\n")) {
+            return calls;
+        }
+        calls.resize(last);
+    }
+}
+
 TEST(Salvage, SoundDocumentComesBackByteForByte) {
     const Bytes bytes = writer::build(severalWindows());
     const Result result = salvage(bytes);
@@ -48,9 +62,8 @@ TEST(Salvage, EveryTruncationLength) {
         ASSERT_TRUE(text) << "the module refuses the image";
         ASSERT_TRUE(wholeText->starts_with(*text));
         ASSERT_TRUE(text->starts_with(prefixTexts[wholeRecords])) << describe(result.report);
-        std::string calls = moduleText(result.image, render::Format::Events).value();
-        ASSERT_TRUE(calls.ends_with(kEndOfDocument));
-        calls.resize(calls.size() - kEndOfDocument.size());
+        const std::string calls =
+            readUpToTheEnd(moduleText(result.image, render::Format::Events).value());
         ASSERT_TRUE(wholeCalls->starts_with(calls));
         ASSERT_EQ(result.report.recordsKnown, count);
         ASSERT_EQ(result.report.damaged(), cut < whole.size());

@@ -44,7 +44,8 @@ TEST_F(Check, TellsDocumentsFromTheRestWithoutGuessing) {
     EXPECT_EQ(mixed.out, path("minutes.qaw") + ": document\n" + path("other.qaw") +
                              ": not-a-document\n" + path("cut.qaw") +
                              ": damaged: it begins as a Q&A Write document but the module "
-                             "refuses to open it (a cut or corrupt header or index)\n" +
+                             "refuses to open it (a cut or corrupt header or index); salvage "
+                             "recovers nothing: no record's text is left in the file\n" +
                              path("notes.txt") + ": not-a-document\n");
     EXPECT_EQ(mixed.err, "qaw: " + path("gone.qaw") + ": No such file or directory\n");
 }
@@ -62,7 +63,8 @@ TEST_F(Check, JsonLinesCarryVerdictFormatAndRegistryId) {
         R"({"path":")" + path("cut.qaw") +
             R"(","verdict":"damaged","format":null,"pronom":"fmt/1045","reason":"it begins as )"
             R"(a Q&A Write document but the module refuses to open it (a cut or corrupt )"
-            R"x(header or index)","warnings":[]})x",
+            R"x(header or index)","salvageable":false,"salvage_refusal":"no record's text )x"
+            R"(is left in the file","warnings":[]})",
         R"({"path":")" + path("gone.qaw") +
             R"(","verdict":"unreadable","format":null,"reason":"No such file or directory",)"
             R"("warnings":[]})",

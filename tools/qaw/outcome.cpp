@@ -15,8 +15,8 @@ constexpr std::array<std::pair<Verdict, std::string_view>, 4> kVerdicts = {{
 
 constexpr std::array<std::pair<Outcome, std::string_view>, 3> kOutcomes = {{
     {Outcome::Converted, "converted"},
-    {Outcome::Salvaged, "salvaged"},
     {Outcome::Failed, "failed"},
+    {Outcome::Salvaged, "salvaged"},
 }};
 
 }  // namespace
