@@ -125,7 +125,10 @@ void keepRecords(std::span<const std::uint8_t> bytes, std::size_t known, std::si
         } else if (position >= plan.dataEnd) {
             ++report.droppedPastEnd;
         } else {
-            const std::size_t room = plan.dataEnd - position;
+            // A text runs up to the end of the data, or to the layout area that follows it.
+            std::size_t end = plan.dataEnd;
+            if (plan.layoutAt && position < *plan.layoutAt) end = std::min(end, *plan.layoutAt);
+            const std::size_t room = end - position;
             const bool cut = e.length > room;
             plan.records.push_back({at, position, cut ? room : e.length, cut});
             follow = position + plan.records.back().length;
