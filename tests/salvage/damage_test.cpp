@@ -70,10 +70,10 @@ std::string textWithout(std::initializer_list<std::size_t> missing) {
 struct Case {
     const char *name;
     std::function<Bytes()> make;
-    bool salvaged;
     std::size_t recovered;
     std::size_t inIndex;
     std::size_t pastEnd;
+    bool salvaged;
     bool layoutSupplied;
     bool countSupplied;
     std::function<std::string()> text;  // what the module reads from the image
@@ -87,42 +87,42 @@ TEST(SalvageDamage, EveryCaseHasOneDefinedResult) {
     const auto wholeText = [] { return textWithout({}); };
     const Case cases[] = {
         {"zero-filled tail, read as the same cut", [] { return overwrittenTail([] { return 0; }); },
-         true, 91, 0, 39, true, true, cutText},
-        {"random tail", [&] { return overwrittenTail([&] { return std::uint8_t(random()); }); },
-         true, 0, 0, 0, true, true, nullptr},
+         91, 0, 39, true, true, true, cutText},
+        {"random tail", [&] { return overwrittenTail([&] { return std::uint8_t(random()); }); }, 0,
+         0, 0, true, true, true, nullptr},
         {"window's first entry past the end",
-         [] { return damaged([](auto &d) { d.textOffset[50] = 0x7FFFFFF0; }); }, true, n - 1, 0, 1,
+         [] { return damaged([](auto &d) { d.textOffset[50] = 0x7FFFFFF0; }); }, n - 1, 0, 1, true,
          false, false, [] { return textWithout({50}); }},
         {"first entry into the index",
-         [] { return damaged([](auto &d) { d.textOffset[0] = 20; }); }, true, n - 1, 1, 0, false,
+         [] { return damaged([](auto &d) { d.textOffset[0] = 20; }); }, n - 1, 1, 0, true, false,
          false, [] { return textWithout({0}); }},
         {"offset inside a window, which readers do not use",
-         [] { return damaged([](auto &d) { d.textOffset[60] = 0x7FFFFFF0; }); }, true, n, 0, 0,
+         [] { return damaged([](auto &d) { d.textOffset[60] = 0x7FFFFFF0; }); }, n, 0, 0, true,
          false, false, wholeText},
         {"record count larger than the index",
-         [] { return damaged([](auto &d) { d.recordCount = 500; }); }, true, n, 0, 0, false, true,
+         [] { return damaged([](auto &d) { d.recordCount = 500; }); }, n, 0, 0, true, false, true,
          wholeText},
         {"negative record count", [] { return damaged([](auto &d) { d.recordCount = 0x8001; }); },
-         true, n, 0, 0, false, true, wholeText},
+         n, 0, 0, true, false, true, wholeText},
         {"start record past the count",
-         [] { return damaged([](auto &d) { d.startRecord = 200; }); }, true, n, 0, 0, false, false,
+         [] { return damaged([](auto &d) { d.startRecord = 200; }); }, n, 0, 0, true, false, false,
          wholeText},
         {"text too long to count",
-         [] { return damaged([](auto &d) { d.textLength[50] = 40000; }); }, true, n - 1, 0, 0,
+         [] { return damaged([](auto &d) { d.textLength[50] = 40000; }); }, n - 1, 0, 0, true,
          false, false, [] { return textWithout({50}); }},
         {"last text longer than the file, layout area in place",
-         [] { return damaged([](auto &d) { d.textLength[129] = 30000; }); }, true, n, 0, 0, false,
+         [] { return damaged([](auto &d) { d.textLength[129] = 30000; }); }, n, 0, 0, true, false,
          false, wholeText},
-        {"index zeroed from record 60, layout area in place", zeroedIndex, true, 60, n - 60, 0,
+        {"index zeroed from record 60, layout area in place", zeroedIndex, 60, n - 60, 0, true,
          false, false,
          [] { return moduleText(writer::build(firstRecords(fixture(), 60))).value(); }},
-        {"layout area present, index cut", layoutAfterCutIndex, false, 0, 0, 0, false, false,
+        {"layout area present, index cut", layoutAfterCutIndex, 0, 0, 0, false, false, false,
          nullptr},
         {"signature damaged", [] { return damaged([](auto &d) {
                                        d.signature = {'P', 'W'};
-                                   }); },
-         false, 0, 0, 0, false, false, nullptr},
-        {"header cut", [] { return damaged([](auto &d) { d.truncateAt = 30; }); }, false, 0, 0, 0,
+                                   }); }, 0,
+         0, 0, false, false, false, nullptr},
+        {"header cut", [] { return damaged([](auto &d) { d.truncateAt = 30; }); }, 0, 0, 0, false,
          false, false, nullptr},
     };
     for (const Case &c : cases) {
