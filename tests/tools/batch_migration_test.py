@@ -57,14 +57,19 @@ def markup(n, paragraphs, repeat=1):
 
 
 def as_someone_else(root):
-    """Root reads any file whatever its mode: run as nobody so that mode 0 refuses."""
+    """Root reads any file whatever its mode: the child gives up the capabilities that let it,
+    and stays root, so that the tree stays reachable wherever it lies."""
+    del root
     if os.geteuid() != 0:
         return {}
-    os.chmod(root, 0o777)
 
     def drop():
-        os.setgid(65534)
-        os.setuid(65534)
+        import ctypes
+        libc = ctypes.CDLL(None, use_errno=True)
+        pr_capbset_drop = 24
+        for capability in (1, 2):  # CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH
+            if libc.prctl(pr_capbset_drop, capability, 0, 0, 0) != 0:
+                raise OSError(ctypes.get_errno(), "prctl")
 
     return {"preexec_fn": drop}
 
