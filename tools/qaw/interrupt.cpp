@@ -1,7 +1,10 @@
 #include "interrupt.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
+#include <string_view>
 
 namespace qaw::tool {
 namespace {
@@ -11,10 +14,18 @@ std::atomic<int> gFirst{0};
 static_assert(std::atomic<int>::is_always_lock_free,
               "the handler may only touch lock-free atomics");
 
+constexpr std::string_view kStopping =
+    "\nqaw: stopping: the running conversions finish, no more start (interrupt again to "
+    "abandon them)\n";
+constexpr std::string_view kAbandoning = "\nqaw: abandoning the running conversions\n";
+
 extern "C" void onInterrupt(int signal) {
     int expected = 0;
     gFirst.compare_exchange_strong(expected, signal);
-    gSignals.fetch_add(1);
+    const int count = gSignals.fetch_add(1) + 1;
+    // write() is one of the few calls a handler may make.
+    const std::string_view message = count == 1 ? kStopping : kAbandoning;
+    if (count <= 2) (void)!::write(STDERR_FILENO, message.data(), message.size());
 }
 
 }  // namespace

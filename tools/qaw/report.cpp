@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -116,7 +117,12 @@ void ReportWriter::add(const std::string &line) {
 void ReportWriter::close() {
     const std::lock_guard lock(mutex_);
     if (fd_.get() < 0) return;
-    if (::fdatasync(fd_.get()) != 0) failWith(path_, errno);
+    // A report may be a pipe (--report /dev/stdout), which has no disk to flush to.
+    struct stat status {};
+    if (::fstat(fd_.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+        ::fdatasync(fd_.get()) != 0) {
+        failWith(path_, errno);
+    }
     fd_.reset();
 }
 
