@@ -4,10 +4,14 @@
 // routine touches what it is given, so a broken contract shows under the sanitizers.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "qaw/filter.h"
+#include "qaw/test/unpleasant_file.h"
 
 namespace {
 
@@ -19,52 +23,32 @@ struct Control {
     std::uint8_t failSeek;
     std::uint8_t failTell;
     std::uint8_t maxRead;     // bytes per read at most (0: as asked)
-    std::uint8_t resumeMode;  // bit 0 new stream block, bit 1 revisit an earlier place
+    std::uint8_t resumeMode;  // bit 0 new stream block, bit 1 revisit an earlier place,
+                              // bit 2 a failing tell reports where the last read ended,
+                              // bit 3 the file also moves after every read
     std::uint8_t moveFile;    // move the host file between calls by this much
-    std::uint8_t spare;
+    std::uint8_t failCount;   // a failing read reports 16 times this count
 };
 
-struct FuzzFile {
-    HostFile file;
-    const std::uint8_t *data;
-    std::uint32_t size;
-    std::uint32_t position;
-    const Control *control;
-    int reads, seeks, tells;
-};
-
-FuzzFile *fileOf(HostFile *file) {
-    return reinterpret_cast<FuzzFile *>(file);
-}
-
-std::int32_t fileRead(HostFile *file, void *destination, std::uint32_t count,
-                      std::uint32_t *delivered) {
-    FuzzFile *f = fileOf(file);
-    if (++f->reads == f->control->failRead) {
-        *delivered = 7;
-        return 1;
+// The host file as the control bytes make it: every call by its number, 1-based (0: none).
+void configure(qaw::test::UnpleasantFile &file, const Control &control) {
+    file.logging = false;
+    file.maxRead = control.maxRead;
+    const auto nth = [](int number) -> std::function<bool(int)> {
+        if (number == 0) return nullptr;
+        return [number](int call) { return call + 1 == number; };
+    };
+    file.failRead = nth(control.failRead);
+    file.failSeek = nth(control.failSeek);
+    file.failTell = nth(control.failTell);
+    file.countOnFailure = 16U * control.failCount;
+    if ((control.resumeMode & 4) != 0) {
+        file.positionOnFailure = [](std::uint32_t lastReadEnd) { return lastReadEnd; };
     }
-    std::uint32_t n = f->position < f->size ? f->size - f->position : 0;
-    if (n > count) n = count;
-    if (f->control->maxRead != 0 && n > f->control->maxRead) n = f->control->maxRead;
-    std::memcpy(destination, f->data + (n != 0 ? f->position : 0), n);
-    f->position += n;
-    *delivered = n;
-    return 0;
-}
-
-std::int32_t fileSeek(HostFile *file, std::uint32_t origin, std::uint32_t offset) {
-    FuzzFile *f = fileOf(file);
-    if (origin != 0 || ++f->seeks == f->control->failSeek) return 1;
-    f->position = offset;
-    return 0;
-}
-
-std::int32_t fileTell(HostFile *file, std::uint32_t *position) {
-    FuzzFile *f = fileOf(file);
-    if (++f->tells == f->control->failTell) return 1;
-    *position = f->position;
-    return 0;
+    if ((control.resumeMode & 8) != 0) {
+        const std::uint32_t by = control.moveFile;
+        file.moveAfterRead = [by](std::uint32_t position) { return position + by; };
+    }
 }
 
 struct Host {
@@ -132,20 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::memcpy(&control, data, size < kControlBytes ? size : kControlBytes);
     const std::size_t skip = size < kControlBytes ? size : kControlBytes;
 
-    FuzzFile file{{nullptr, &fileRead, nullptr, &fileSeek, &fileTell},
-                  data + skip,
-                  static_cast<std::uint32_t>(size - skip),
-                  0,
-                  &control,
-                  0,
-                  0,
-                  0};
+    qaw::test::UnpleasantFile file(std::span<const std::uint8_t>(data + skip, size - skip));
+    configure(file, control);
     Host host{&control};
 
     ProcBlock *proc = VwAllocProc();
     if (proc == nullptr) return 0;
     StreamBlock *stream = nullptr;
-    VwLocalUp(&file.file, &stream, proc);
+    VwLocalUp(file.hostFile(), &stream, proc);
     if (stream == nullptr) {
         VwFreeProc(proc);
         return 0;
@@ -166,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             VwGetData(place.save, proc);
             std::memcpy(place.save, &position, sizeof position);
             places.push_back(place);
-            file.position += control.moveFile;
+            file.moveTo(file.position() + control.moveFile);
             if ((control.resumeMode & 1) != 0 && call % 2 == 1) {
                 HostFile *back = nullptr;
                 VwLocalDown(stream, &back);
@@ -186,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         VwLocalDown(stream, &back);
     }
     VwFreeProc(proc);
+    if (!file.intact()) std::abort();  // the module wrote where it must not
     observed = host.checksum;
     return 0;
 }

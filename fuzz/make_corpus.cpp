@@ -1,6 +1,6 @@
-// Writes the seed corpus of the fuzz targets: documents from the writer, every code of the
-// text language, several windows and damaged variants, each behind the module target's
-// control bytes.
+// Writes the seed corpus of the fuzz targets: small documents from the writer (a few KB, so
+// that every target runs fast), every code of the text language, several windows and damaged
+// variants, each behind the module target's control bytes.
 #include <qaw/writer/document.h>
 
 #include <cstdio>
@@ -90,15 +90,16 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::filesystem::path dir = argv[1];
+    // The converter and salvage targets share their seeds: documents alone.
+    const std::vector<std::string> converters = {"text", "html", "odt", "events", "salvage"};
     std::filesystem::create_directories(dir / "module");
-    std::filesystem::create_directories(dir / "convert");
-    std::filesystem::create_directories(dir / "salvage");
+    for (const std::string &target : converters) std::filesystem::create_directories(dir / target);
 
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> documents = {
         {"every-code", qaw::writer::build(everyCode())},
         {"empty", qaw::writer::build(Document{})},
         {"windows-120", qaw::writer::build(numbered(120, 0))},
-        {"windows-200-start-75", qaw::writer::build(numbered(200, 75))},
+        {"windows-150-start-75", qaw::writer::build(numbered(150, 75))},
     };
     const auto base = qaw::writer::build(numbered(60, 0));
     for (std::size_t cut :
@@ -127,8 +128,7 @@ int main(int argc, char **argv) {
         for (std::size_t c = 0; c < controls.size(); ++c) {
             write(dir / "module" / (name + "-" + std::to_string(c)), controls[c], bytes);
         }
-        write(dir / "convert" / name, {}, bytes);
-        write(dir / "salvage" / name, {}, bytes);
+        for (const std::string &target : converters) write(dir / target / name, {}, bytes);
         ++n;
     }
     std::printf("%d documents\n", n);

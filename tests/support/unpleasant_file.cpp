@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -98,11 +99,13 @@ void UnpleasantFile::check() {
         return;
     }
     if (kind_ != Kind::Memory) return;
-    const auto guard = [](auto begin, auto end) {
-        return std::all_of(begin, end, [](std::uint8_t b) { return b == kGuardByte; });
-    };
-    if (!guard(guarded_.begin(), guarded_.begin() + kGuard) ||
-        !guard(guarded_.end() - kGuard, guarded_.end())) {
+    static const std::array<std::uint8_t, kGuard> guard = [] {
+        std::array<std::uint8_t, kGuard> bytes{};
+        bytes.fill(kGuardByte);
+        return bytes;
+    }();
+    if (std::memcmp(guarded_.data(), guard.data(), kGuard) != 0 ||
+        std::memcmp(guarded_.data() + guarded_.size() - kGuard, guard.data(), kGuard) != 0) {
         damage_ = "the bytes around the document were written";
     }
 }
@@ -121,7 +124,7 @@ std::uint32_t UnpleasantFile::fetch(void *destination, std::uint32_t count) {
 std::int32_t UnpleasantFile::read(HostFile *file, void *destination, std::uint32_t count,
                                   std::uint32_t *delivered) {
     UnpleasantFile &f = checked(file);
-    f.log_.push_back({FileOp::Read, count});
+    if (f.logging) f.log_.push_back({FileOp::Read, count});
     // Whatever is not delivered is a canary: a reader that uses it reads 0xA5s.
     auto *bytes = static_cast<std::uint8_t *>(destination);
     if (f.failRead && f.failRead(f.readCount_++)) {
@@ -141,7 +144,7 @@ std::int32_t UnpleasantFile::read(HostFile *file, void *destination, std::uint32
 
 std::int32_t UnpleasantFile::seek(HostFile *file, std::uint32_t origin, std::uint32_t offset) {
     UnpleasantFile &f = checked(file);
-    f.log_.push_back({FileOp::Seek, offset});
+    if (f.logging) f.log_.push_back({FileOp::Seek, offset});
     if (origin != 0) return 2;
     if (f.failSeek && f.failSeek(f.seekCount_++)) return f.failureStatus;
     f.core_.position = offset;
@@ -150,7 +153,7 @@ std::int32_t UnpleasantFile::seek(HostFile *file, std::uint32_t origin, std::uin
 
 std::int32_t UnpleasantFile::tell(HostFile *file, std::uint32_t *position) {
     UnpleasantFile &f = checked(file);
-    f.log_.push_back({FileOp::Tell, f.core_.position});
+    if (f.logging) f.log_.push_back({FileOp::Tell, f.core_.position});
     if (f.failTell && f.failTell(f.tellCount_++)) {
         if (f.positionOnFailure) *position = f.positionOnFailure(f.lastReadEnd_);
         return f.failureStatus;

@@ -68,6 +68,8 @@ class UnpleasantFile {
     const std::string &damage() const { return damage_; }
 
     // Behaviours of the unpleasant file (a plain file ignores them).
+    // Whether calls are logged (a fuzzer saves the allocations).
+    bool logging = true;
     // Largest count a read delivers (short reads); 0 means as asked.
     std::uint32_t maxRead = 0;
     // Fail the call of that kind by its number (0-based); a failure returns failureStatus.
