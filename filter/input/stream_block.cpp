@@ -18,10 +18,11 @@ std::uint16_t refill(StreamBlock *stream) {
     stream->bufferBase += stream->filled;
 
     HostFile *file = stream->hostFile;
-    // A failed tell leaves a position that cannot match, so the seek is made.
+    // A failed tell reports no position, whatever it wrote: the seek is made.
     std::uint32_t position = ~stream->bufferBase;
-    file->tell(file, &position);
-    if (position != stream->bufferBase) file->seek(file, 0, stream->bufferBase);
+    if (file->tell(file, &position) != 0 || position != stream->bufferBase) {
+        file->seek(file, 0, stream->bufferBase);
+    }
 
     if (file->read(file, stream->buffer, kBufferSize, &stream->filled) != 0) stream->filled = 0;
     // A host that claims more than it was asked for cannot have filled more than the buffer.

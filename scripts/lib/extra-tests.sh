@@ -21,4 +21,4 @@ qaw_fuzz_build build/fuzz
 ctest --test-dir build/fuzz --output-on-failure -R '^fuzz_replay_'
 echo "== lint of the fuzz targets"
 qaw_lint build/fuzz 'fuzz/*.cpp'
-scripts/fuzz "${QAW_FUZZ_SECONDS:-60}"
+scripts/fuzz --no-merge "${QAW_FUZZ_SECONDS:-60}"

@@ -4,6 +4,8 @@
 
 #include <qaw/writer/document.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "reader/reader.h"
@@ -52,7 +54,55 @@ std::vector<Call> operator+(std::vector<Call> a, const std::vector<Call> &b) {
     return a;
 }
 
-TEST(Decode, WholeDocumentReplaysWithItsExactTrace) {
+// The host file's behaviours every decode test runs under: what the replay gives must not
+// depend on how the host delivers the bytes.
+struct FileBehaviour {
+    const char *name;
+    std::function<void(UnpleasantFile &)> apply;
+    bool seeksAsPlanned = true;  // the host file stands where the module left it
+};
+
+void PrintTo(const FileBehaviour &behaviour, std::ostream *out) {
+    *out << behaviour.name;
+}
+
+const std::vector<FileBehaviour> &behaviours() {
+    static const std::vector<FileBehaviour> all = {
+        {"FullReads", [](UnpleasantFile &) {}},
+        {"OneByteReads", [](UnpleasantFile &f) { f.maxRead = 1; }},
+        {"SevenByteReads", [](UnpleasantFile &f) { f.maxRead = 7; }},
+        {"ThirtyOneByteReads", [](UnpleasantFile &f) { f.maxRead = 31; }},
+        {"FailingTell", [](UnpleasantFile &f) { f.failTell = [](int) { return true; }; }, false},
+        {"MovedFile", [](UnpleasantFile &f) { f.moveAfterRead = [](std::uint32_t) { return 0U; }; },
+         false},
+        // A tell that fails yet reports where the file would stand had nobody moved it.
+        {"FailingTellOverAMovedFile",
+         [](UnpleasantFile &f) {
+             f.failTell = [](int) { return true; };
+             f.positionOnFailure = [](std::uint32_t lastReadEnd) { return lastReadEnd; };
+             f.moveAfterRead = [](std::uint32_t) { return 0U; };
+             f.maxRead = 7;
+         },
+         false},
+    };
+    return all;
+}
+
+class Decode : public ::testing::TestWithParam<FileBehaviour> {
+  protected:
+    std::unique_ptr<Session> session(std::vector<std::uint8_t> bytes) const {
+        auto s = std::make_unique<Session>(std::move(bytes));
+        GetParam().apply(s->file);
+        return s;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(HostFiles, Decode, ::testing::ValuesIn(behaviours()),
+                         [](const ::testing::TestParamInfo<FileBehaviour> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_P(Decode, WholeDocumentReplaysWithItsExactTrace) {
     Document doc;
     Record first;
     first.text.chars("Hi").on(Attribute::Bold).chars("x").off(Attribute::Bold).paragraphEnd();
@@ -60,10 +110,10 @@ TEST(Decode, WholeDocumentReplaysWithItsExactTrace) {
     second.leftIndent = 2;
     second.text.chars("A").tab().chars("B").paragraphEnd();
     doc.records = {first, second};
-    Session s(writer::build(doc));
-    ASSERT_EQ(s.open(), 0);
-    EXPECT_TRUE(s.recorder.calls.empty());
-    ASSERT_EQ(s.read(), 0);
+    auto s = session(writer::build(doc));
+    ASSERT_EQ(s->open(), 0);
+    EXPECT_TRUE(s->recorder.calls.empty());
+    ASSERT_EQ(s->read(), 0);
     const std::vector<Call> expected =
         startSequence(0, 0, 0, 0, 240, 1) + chars("Hi") +
         std::vector<Call>{attr(2, true),
@@ -78,7 +128,7 @@ TEST(Decode, WholeDocumentReplaysWithItsExactTrace) {
                           indents(12, 0, 12),
                           paragraphEnd(),
                           documentEnd()};
-    EXPECT_EQ(s.recorder.calls, expected);
+    EXPECT_EQ(s->recorder.calls, expected);
 }
 
 struct CodeCase {
@@ -87,7 +137,7 @@ struct CodeCase {
     std::vector<Call> calls;  // after the start sequence, to the end of the document
 };
 
-TEST(Decode, TextCodeLanguage) {
+TEST_P(Decode, TextCodeLanguage) {
     const std::string spaces300(300, ' ');
     const std::vector<CodeCase> cases = {
         {"paragraph end", "A\xFF\x01", {chr('A'), indents(10, 0, 10), paragraphEnd()}},
@@ -137,14 +187,14 @@ TEST(Decode, TextCodeLanguage) {
          {{1, {0x00}}, {1, {0x1F}}, {1, {0x80}}, {1, {0xFE}}}},
     };
     for (const CodeCase &c : cases) {
-        Session s(writer::build(oneRecord(c.text)));
-        ASSERT_EQ(s.open(), 0) << c.name;
-        ASSERT_EQ(s.read(), 0) << c.name;
-        EXPECT_EQ(afterStart(s), c.calls + std::vector<Call>{documentEnd()}) << c.name;
+        auto s = session(writer::build(oneRecord(c.text)));
+        ASSERT_EQ(s->open(), 0) << c.name;
+        ASSERT_EQ(s->read(), 0) << c.name;
+        EXPECT_EQ(afterStart(*s), c.calls + std::vector<Call>{documentEnd()}) << c.name;
     }
 }
 
-TEST(Decode, CodesWithoutEffectTakeNoParameters) {
+TEST_P(Decode, CodesWithoutEffectTakeNoParameters) {
     std::string text;
     std::string expected;
     for (int code = 0; code < 0xFF; ++code) {
@@ -157,71 +207,71 @@ TEST(Decode, CodesWithoutEffectTakeNoParameters) {
         text += 'x';
         expected += 'x';
     }
-    Session s(writer::build(oneRecord(text)));
-    ASSERT_EQ(s.open(), 0);
-    ASSERT_EQ(s.read(), 0);
-    EXPECT_EQ(afterStart(s), chars(expected) + std::vector<Call>{documentEnd()});
+    auto s = session(writer::build(oneRecord(text)));
+    ASSERT_EQ(s->open(), 0);
+    ASSERT_EQ(s->read(), 0);
+    EXPECT_EQ(afterStart(*s), chars(expected) + std::vector<Call>{documentEnd()});
 }
 
-TEST(Decode, ParametersBeyondTheRecordAreConsumedFromWhatFollows) {
+TEST_P(Decode, ParametersBeyondTheRecordAreConsumedFromWhatFollows) {
     Document doc;
     doc.records = {rawRecord("\xFF\x24"), rawRecord("5")};
     writer::Damage damage;
     damage.textLength = {{1, 0}};  // the byte after record 0 belongs to no record's count
-    Session s(writer::build(doc, damage));
-    ASSERT_EQ(s.open(), 0);
-    ASSERT_EQ(s.read(), 0);
-    EXPECT_EQ(s.proc->spacing, 1200);
-    EXPECT_EQ(afterStart(s), (std::vector<Call>{spacing(1200), documentEnd()}));
+    auto s = session(writer::build(doc, damage));
+    ASSERT_EQ(s->open(), 0);
+    ASSERT_EQ(s->read(), 0);
+    EXPECT_EQ(s->proc->spacing, 1200);
+    EXPECT_EQ(afterStart(*s), (std::vector<Call>{spacing(1200), documentEnd()}));
 }
 
-TEST(Decode, SkipSpacesWithLimitZeroOrOneConsumesNothing) {
+TEST_P(Decode, SkipSpacesWithLimitZeroOrOneConsumesNothing) {
     // leftMargin 0: a first-line column of 0 or 1 leaves the spaces as text.
     for (char p2 : {'\x00', '\x01'}) {
         Document doc = oneRecord(std::string("\xFF\x21\x00", 3) + p2 + "  A");
         doc.layout.leftMargin = 0;
-        Session s(writer::build(doc));
-        ASSERT_EQ(s.open(), 0);
-        ASSERT_EQ(s.read(), 0);
-        EXPECT_EQ(afterStart(s), chars("  A") + std::vector<Call>{documentEnd()});
+        auto s = session(writer::build(doc));
+        ASSERT_EQ(s->open(), 0);
+        ASSERT_EQ(s->read(), 0);
+        EXPECT_EQ(afterStart(*s), chars("  A") + std::vector<Call>{documentEnd()});
     }
 }
 
-TEST(Decode, StopInsideARecordReturnsAtOnce) {
-    Session s(
-        writer::build(oneRecord("A\xFF\x01"
-                                "BC\xFF\x01")));
-    s.recorder.answer = [](int) { return 1; };
-    ASSERT_EQ(s.open(), 0);
-    ASSERT_EQ(s.read(), 0);
-    EXPECT_EQ(afterStart(s), (std::vector<Call>{chr('A'), indents(10, 0, 10), paragraphEnd()}));
-    EXPECT_EQ(s.proc->bytesLeft, 4);
-    EXPECT_EQ(s.proc->recordIndex, 0);
+TEST_P(Decode, StopInsideARecordReturnsAtOnce) {
+    auto s =
+        session(writer::build(oneRecord("A\xFF\x01"
+                                        "BC\xFF\x01")));
+    s->recorder.answer = [](int) { return 1; };
+    ASSERT_EQ(s->open(), 0);
+    ASSERT_EQ(s->read(), 0);
+    EXPECT_EQ(afterStart(*s), (std::vector<Call>{chr('A'), indents(10, 0, 10), paragraphEnd()}));
+    EXPECT_EQ(s->proc->bytesLeft, 4);
+    EXPECT_EQ(s->proc->recordIndex, 0);
 }
 
-TEST(Decode, StopAtARecordEndPositionsTheNextRecord) {
+TEST_P(Decode, StopAtARecordEndPositionsTheNextRecord) {
     Document doc;
     doc.records = {rawRecord("A\xFF\x01"), rawRecord("B\xFF\x01")};
     doc.records[1].flags = 0x01;
-    Session s(writer::build(doc));
-    s.recorder.answer = [](int) { return 1; };
-    ASSERT_EQ(s.open(), 0);
-    ASSERT_EQ(s.read(), 0);
-    EXPECT_EQ(afterStart(s),
+    auto s = session(writer::build(doc));
+    s->recorder.answer = [](int) { return 1; };
+    ASSERT_EQ(s->open(), 0);
+    ASSERT_EQ(s->read(), 0);
+    EXPECT_EQ(afterStart(*s),
               (std::vector<Call>{chr('A'), indents(10, 0, 10), paragraphEnd(), attr(2, true)}));
-    EXPECT_EQ(s.proc->recordIndex, 1);
+    EXPECT_EQ(s->proc->recordIndex, 1);
     // Straight on, without a seek: the next read starts with the announced state.
-    s.recorder.clear();
-    s.recorder.answer = nullptr;
-    ASSERT_EQ(s.read(), 0);
-    EXPECT_EQ(s.recorder.calls,
+    s->recorder.clear();
+    s->recorder.answer = nullptr;
+    ASSERT_EQ(s->read(), 0);
+    EXPECT_EQ(s->recorder.calls,
               startSequence(0x01, 10, 0, 10, 240, 1) +
                   (std::vector<Call>{chr('B'), paragraphEnd(), attr(2, false), documentEnd()}));
 }
 
 // A record's flags replace the running attributes: what they leave out is switched off
 // before its first character, what they hold is switched on, whatever was on before.
-TEST(Decode, RecordFlagsReplaceTheRunningAttributesStraightOn) {
+TEST_P(Decode, RecordFlagsReplaceTheRunningAttributesStraightOn) {
     Document doc;
     Record first;
     first.text.chars("a")
@@ -235,11 +285,11 @@ TEST(Decode, RecordFlagsReplaceTheRunningAttributesStraightOn) {
     Record third;  // flags left to the writer: the running state, so nothing goes off
     third.text.chars("d").paragraphEnd();
     doc.records = {first, second, third};
-    Session s(writer::build(doc));
-    ASSERT_EQ(s.open(), 0);
-    ASSERT_EQ(s.read(), 0);
+    auto s = session(writer::build(doc));
+    ASSERT_EQ(s->open(), 0);
+    ASSERT_EQ(s->read(), 0);
     EXPECT_EQ(
-        afterStart(s),
+        afterStart(*s),
         (chars("a") + std::vector<Call>{attr(2, true), attr(4, true), attr(12, true), chr('b'),
                                         // record 1
                                         attr(2, false), attr(12, false), attr(4, true),
@@ -248,45 +298,45 @@ TEST(Decode, RecordFlagsReplaceTheRunningAttributesStraightOn) {
                                         attr(4, true), attr(3, true), chr('d'), paragraphEnd(),
                                         // the end of the document
                                         attr(4, false), attr(3, false), documentEnd()}));
-    EXPECT_EQ(s.proc->attributeBits, 0);
+    EXPECT_EQ(s->proc->attributeBits, 0);
 }
 
 // A character, code or parameter byte that the record's count covers but the file does not
 // hold fails the read, and the end of the document is never announced: not even when the
 // missing bytes are the last the count covers, so that taking them as read would pass on to
 // the end.
-TEST(Decode, ACodeCutShortInsideTheRecordFailsWithoutAnEnd) {
+TEST_P(Decode, ACodeCutShortInsideTheRecordFailsWithoutAnEnd) {
     const std::string before(3000, 'x');  // past the buffer the open leaves filled
     const std::string codes = std::string("\xFF\x24\x32\x00\xFF\x22\x04\x00", 8);
     for (std::size_t kept = 0; kept < codes.size(); ++kept) {
         const auto bytes = writer::build(oneRecord(before + codes));
-        Session s(bytes);
-        ASSERT_EQ(s.open(), 0);
-        const std::uint32_t textStart = s.proc->recordCache[0].textPosition;
-        s.file.setData(std::span(bytes).first(textStart + before.size() + kept));
-        EXPECT_EQ(s.read(), -1) << kept;
-        EXPECT_EQ(s.recorder.text(), before) << kept;
-        for (const Call &call : s.recorder.calls) EXPECT_NE(call, documentEnd()) << kept;
+        auto s = session(bytes);
+        ASSERT_EQ(s->open(), 0);
+        const std::uint32_t textStart = s->proc->recordCache[0].textPosition;
+        s->file.setData(std::span(bytes).first(textStart + before.size() + kept));
+        EXPECT_EQ(s->read(), -1) << kept;
+        EXPECT_EQ(s->recorder.text(), before) << kept;
+        for (const Call &call : s->recorder.calls) EXPECT_NE(call, documentEnd()) << kept;
     }
 }
 
-TEST(Decode, StopAtTheLastParagraphLeavesTheEndForTheNextCall) {
-    Session s(writer::build(oneRecord("A\xFF\x01")));
-    s.recorder.answer = [](int) { return 1; };
-    ASSERT_EQ(s.open(), 0);
-    ASSERT_EQ(s.read(), 0);
-    EXPECT_EQ(s.recorder.calls.back(), paragraphEnd());
-    EXPECT_EQ(s.proc->recordIndex, 1);
-    s.recorder.clear();
-    ASSERT_EQ(s.read(), 0);
-    EXPECT_EQ(s.recorder.calls,
+TEST_P(Decode, StopAtTheLastParagraphLeavesTheEndForTheNextCall) {
+    auto s = session(writer::build(oneRecord("A\xFF\x01")));
+    s->recorder.answer = [](int) { return 1; };
+    ASSERT_EQ(s->open(), 0);
+    ASSERT_EQ(s->read(), 0);
+    EXPECT_EQ(s->recorder.calls.back(), paragraphEnd());
+    EXPECT_EQ(s->proc->recordIndex, 1);
+    s->recorder.clear();
+    ASSERT_EQ(s->read(), 0);
+    EXPECT_EQ(s->recorder.calls,
               startSequence(0, 10, 0, 10, 240, 1) + std::vector<Call>{documentEnd()});
-    s.recorder.clear();
-    ASSERT_EQ(s.read(), 0) << "the end can be asked for again";
-    EXPECT_EQ(s.recorder.calls.back(), documentEnd());
+    s->recorder.clear();
+    ASSERT_EQ(s->read(), 0) << "the end can be asked for again";
+    EXPECT_EQ(s->recorder.calls.back(), documentEnd());
 }
 
-TEST(Decode, OnlyAnAnswerWhoseLowSixteenBitsAreOneStops) {
+TEST_P(Decode, OnlyAnAnswerWhoseLowSixteenBitsAreOneStops) {
     struct Row {
         std::int32_t answer;
         bool stops;
@@ -297,24 +347,24 @@ TEST(Decode, OnlyAnAnswerWhoseLowSixteenBitsAreOneStops) {
                     {2, false},
                     {-1, false},
                     {0x10000, false}}) {
-        Session s(
-            writer::build(oneRecord("A\xFF\x01"
-                                    "B\xFF\x01")));
-        s.recorder.answer = [&](int) { return row.answer; };
-        ASSERT_EQ(s.open(), 0);
-        ASSERT_EQ(s.read(), 0);
-        EXPECT_EQ(s.recorder.text(), row.stops ? "A\n" : "A\nB\n") << row.answer;
+        auto s =
+            session(writer::build(oneRecord("A\xFF\x01"
+                                            "B\xFF\x01")));
+        s->recorder.answer = [&](int) { return row.answer; };
+        ASSERT_EQ(s->open(), 0);
+        ASSERT_EQ(s->read(), 0);
+        EXPECT_EQ(s->recorder.text(), row.stops ? "A\n" : "A\nB\n") << row.answer;
     }
 }
 
-TEST(Decode, WithoutRoutineFiveTheReplayRunsToTheEnd) {
-    Session s(
-        writer::build(oneRecord("A\xFF\x01"
-                                "B\xFF\x01")));
-    VwSetSoRtn(5, nullptr, s.proc);
-    ASSERT_EQ(s.open(), 0);
-    ASSERT_EQ(s.read(), 0);
-    EXPECT_EQ(s.recorder.text(), "AB");
+TEST_P(Decode, WithoutRoutineFiveTheReplayRunsToTheEnd) {
+    auto s =
+        session(writer::build(oneRecord("A\xFF\x01"
+                                        "B\xFF\x01")));
+    VwSetSoRtn(5, nullptr, s->proc);
+    ASSERT_EQ(s->open(), 0);
+    ASSERT_EQ(s->read(), 0);
+    EXPECT_EQ(s->recorder.text(), "AB");
 }
 
 std::string numberedText(int from, int to) {
@@ -323,24 +373,26 @@ std::string numberedText(int from, int to) {
     return text;
 }
 
-TEST(Decode, DocumentsOfSeveralWindows) {
+TEST_P(Decode, DocumentsOfSeveralWindows) {
     struct Row {
         int count, start;
     };
     for (Row row : {Row{120, 0}, {200, 75}, {200, 150}, {100, 50}, {51, 50}}) {
         Document doc = numberedDocument(row.count);
         doc.startRecord = static_cast<std::int16_t>(row.start);
-        Session s(writer::build(doc));
-        ASSERT_EQ(s.open(), 0);
-        ASSERT_EQ(s.read(), 0);
-        EXPECT_EQ(s.recorder.text(), numberedText(row.start, row.count)) << row.count;
-        EXPECT_EQ(s.recorder.calls.back(), documentEnd());
+        auto s = session(writer::build(doc));
+        ASSERT_EQ(s->open(), 0);
+        ASSERT_EQ(s->read(), 0);
+        EXPECT_EQ(s->recorder.text(), numberedText(row.start, row.count)) << row.count;
+        EXPECT_EQ(s->recorder.calls.back(), documentEnd());
         // A window change costs one seek to the index and one to the window's first text.
-        EXPECT_LE(s.file.seeks(), 2 * (row.count / 50 + 2) + 3);
+        if (GetParam().seeksAsPlanned) {
+            EXPECT_LE(s->file.seeks(), 2 * (row.count / 50 + 2) + 3);
+        }
     }
 }
 
-TEST(Decode, DamagedDataIsNeverReportedAsReadInFull) {
+TEST_P(Decode, DamagedDataIsNeverReportedAsReadInFull) {
     const auto good = writer::build(numberedDocument(3));
     const std::uint32_t size = static_cast<std::uint32_t>(good.size());
     struct Row {
@@ -364,16 +416,16 @@ TEST(Decode, DamagedDataIsNeverReportedAsReadInFull) {
         rows.push_back({"record too long to count", d});
     }
     for (const Row &row : rows) {
-        Session s(writer::build(numberedDocument(3), row.damage));
-        ASSERT_EQ(s.open(), 0) << row.name;
-        EXPECT_EQ(s.read(), -1) << row.name;
-        for (const Call &call : s.recorder.calls) EXPECT_NE(call, documentEnd()) << row.name;
+        auto s = session(writer::build(numberedDocument(3), row.damage));
+        ASSERT_EQ(s->open(), 0) << row.name;
+        EXPECT_EQ(s->read(), -1) << row.name;
+        for (const Call &call : s->recorder.calls) EXPECT_NE(call, documentEnd()) << row.name;
     }
 }
 
 // The host file fails from its n-th read on, with one byte per read: the data may end
 // anywhere. Either the open fails, or the read fails, or the whole document was delivered.
-TEST(Decode, DataEndingAnywhereGivesFailureOrTheWholeDocument) {
+TEST(DecodeOverFailingReads, DataEndingAnywhereGivesFailureOrTheWholeDocument) {
     Document doc;
     doc.records = {rawRecord("Ab\xFF\x24\x32\x00"
                              "c\xFF\x01"),
@@ -401,14 +453,14 @@ TEST(Decode, DataEndingAnywhereGivesFailureOrTheWholeDocument) {
     EXPECT_GT(completed, 0);
 }
 
-TEST(Decode, ARecordOutsideTheWindowIsRefusedBeforeAnyCall) {
+TEST_P(Decode, ARecordOutsideTheWindowIsRefusedBeforeAnyCall) {
     for (std::int16_t index : {-1, 3, 49, 50, 70, 32767}) {
-        Session s(writer::build(numberedDocument(2)));
-        ASSERT_EQ(s.open(), 0);
-        s.recorder.clear();
-        s.proc->recordIndex = index;
-        EXPECT_EQ(s.read(), -1) << index;
-        EXPECT_TRUE(s.recorder.calls.empty()) << index;
+        auto s = session(writer::build(numberedDocument(2)));
+        ASSERT_EQ(s->open(), 0);
+        s->recorder.clear();
+        s->proc->recordIndex = index;
+        EXPECT_EQ(s->read(), -1) << index;
+        EXPECT_TRUE(s->recorder.calls.empty()) << index;
     }
 }
 

@@ -26,15 +26,18 @@ class StreamTest : public ::testing::Test {
         VwLocalUp(file->hostFile(), &stream, proc);
         ASSERT_NE(stream, nullptr);
     }
-    void TearDown() override {
+    void close() {
         HostFile *back = nullptr;
         if (stream != nullptr) VwLocalDown(stream, &back);
         if (proc != nullptr) VwFreeProc(proc);
+        stream = nullptr;
+        proc = nullptr;
         EXPECT_EQ(allocControl().live, 0);
         if (file) {
             EXPECT_TRUE(file->intact()) << file->damage();
         }
     }
+    void TearDown() override { close(); }
     std::unique_ptr<UnpleasantFile> file;
     ProcBlock *proc = nullptr;
     StreamBlock *stream = nullptr;
@@ -161,12 +164,25 @@ TEST_F(StreamTest, HostMovingTheFileBetweenRefillsIsFollowed) {
                                {FileOp::Tell, 17}, {FileOp::Seek, 2048}, {FileOp::Read, 2048}}));
 }
 
-TEST_F(StreamTest, FailedTellLeadsToASeek) {
-    const auto data = counting(100);
-    open(data);
-    file->failTell = [](int) { return true; };
-    EXPECT_EQ(readByte(stream), data[0]);
-    EXPECT_EQ(file->seeks(), 1);
+// Whatever a failing tell writes, even the position the stream expects, the file may stand
+// elsewhere: the seek is made.
+TEST_F(StreamTest, FailedTellLeadsToASeekWhateverItReports) {
+    const auto data = counting(3000);
+    for (bool reportsExpected : {false, true}) {
+        open(data);
+        file->failTell = [](int) { return true; };
+        if (reportsExpected) {
+            file->positionOnFailure = [](std::uint32_t lastReadEnd) { return lastReadEnd; };
+        }
+        file->moveAfterRead = [](std::uint32_t) { return 0U; };  // the host rewinds it
+        EXPECT_EQ(readByte(stream), data[0]);
+        EXPECT_EQ(file->seeks(), 1) << reportsExpected;
+        ASSERT_EQ(streamSeek(stream, 2047, kOriginStart), 0);
+        EXPECT_EQ(readByte(stream), data[2047]);
+        EXPECT_EQ(readByte(stream), data[2048]) << reportsExpected;
+        EXPECT_EQ(file->seeks(), 2) << reportsExpected;
+        close();
+    }
 }
 
 TEST_F(StreamTest, SkipThroughRefillConsumesTheFirstByte) {

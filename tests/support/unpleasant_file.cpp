@@ -127,7 +127,7 @@ std::int32_t UnpleasantFile::read(HostFile *file, void *destination, std::uint32
     if (f.logging) f.log_.push_back({FileOp::Read, count});
     // Whatever is not delivered is a canary: a reader that uses it reads 0xA5s.
     auto *bytes = static_cast<std::uint8_t *>(destination);
-    if (f.failRead && f.failRead(f.readCount_++)) {
+    if (const int call = f.readCount_++; f.failRead && f.failRead(call)) {
         std::memset(bytes, kUndeliveredByte, count);
         *delivered = f.countOnFailure;
         return f.failureStatus;
@@ -146,7 +146,7 @@ std::int32_t UnpleasantFile::seek(HostFile *file, std::uint32_t origin, std::uin
     UnpleasantFile &f = checked(file);
     if (f.logging) f.log_.push_back({FileOp::Seek, offset});
     if (origin != 0) return 2;
-    if (f.failSeek && f.failSeek(f.seekCount_++)) return f.failureStatus;
+    if (const int call = f.seekCount_++; f.failSeek && f.failSeek(call)) return f.failureStatus;
     f.core_.position = offset;
     return 0;
 }
@@ -154,7 +154,7 @@ std::int32_t UnpleasantFile::seek(HostFile *file, std::uint32_t origin, std::uin
 std::int32_t UnpleasantFile::tell(HostFile *file, std::uint32_t *position) {
     UnpleasantFile &f = checked(file);
     if (f.logging) f.log_.push_back({FileOp::Tell, f.core_.position});
-    if (f.failTell && f.failTell(f.tellCount_++)) {
+    if (const int call = f.tellCount_++; f.failTell && f.failTell(call)) {
         if (f.positionOnFailure) *position = f.positionOnFailure(f.lastReadEnd_);
         return f.failureStatus;
     }
