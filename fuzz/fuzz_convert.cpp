@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <span>
 
+#if defined(__has_feature) && __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "qaw/host/module.h"
 #include "qaw/render/code_page.h"
 #include "qaw/render/convert.h"
@@ -13,11 +17,19 @@
 
 namespace {
 
-// Reads every byte written, so that a sanitizer sees a bad one, and keeps only a checksum.
+// Has AddressSanitizer check every byte written, in one call rather than a byte at a time,
+// and keeps a checksum of the ends.
 class TouchingOutput : public qaw::render::Output {
   public:
     void write(std::string_view bytes) override {
-        for (char c : bytes) sum = sum * 31 + static_cast<unsigned char>(c);
+        if (bytes.empty()) return;
+#if defined(__has_feature) && __has_feature(address_sanitizer)
+        if (__asan_region_is_poisoned(const_cast<char *>(bytes.data()), bytes.size()) != nullptr) {
+            std::abort();
+        }
+#endif
+        sum = sum * 31 + static_cast<unsigned char>(bytes.front()) +
+              static_cast<unsigned char>(bytes.back()) + static_cast<std::uint32_t>(bytes.size());
     }
     std::uint32_t sum = 0;
 };
@@ -31,24 +43,33 @@ const qaw::host::Module &module() {
     return loaded;
 }
 
+const qaw::render::CodePage &codePage() {
+    static const qaw::render::CodePage page;
+    return page;
+}
+
+qaw::render::ConvertResult convert(std::span<const std::uint8_t> bytes, TouchingOutput &output) {
+    auto file = qaw::test::UnpleasantFile::plain(bytes);
+    return qaw::render::convert(module(), *file.hostFile(), qaw::render::Format::QAW_FUZZ_FORMAT,
+                                codePage(), output);
+}
+
 }  // namespace
 
 // Keeps the output's checksum observable.
 volatile std::uint32_t observed;
 
-// Loading the module and the code page before fuzzing starts keeps that work out of every
-// input and lets the module's coverage count from the first one.
+// The module, the code page and any back end loaded on demand are loaded before fuzzing
+// starts: that work stays out of every input, and their coverage counts from the first one.
 extern "C" int LLVMFuzzerInitialize(int * /*argc*/, char *** /*argv*/) {
-    module();
+    TouchingOutput output;
+    convert({}, output);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    static const qaw::render::CodePage codePage;
-    auto file = qaw::test::UnpleasantFile::plain(std::span<const std::uint8_t>(data, size));
     TouchingOutput output;
-    const auto result = qaw::render::convert(
-        module(), *file.hostFile(), qaw::render::Format::QAW_FUZZ_FORMAT, codePage, output);
+    const auto result = convert(std::span<const std::uint8_t>(data, size), output);
     if (result.ok() != result.reason.empty()) std::abort();  // a reason exactly for failures
     observed = output.sum;
     return 0;
