@@ -88,17 +88,23 @@ std::int32_t UnpleasantFile::plainTell(HostFile *file, std::uint32_t *position) 
 
 UnpleasantFile &UnpleasantFile::checked(HostFile *file) {
     UnpleasantFile &f = *reinterpret_cast<Core *>(file)->owner;
-    f.check();
+    // The object's own words at every call, to name the first call that found them changed.
+    if (f.damage_.empty() && !f.wordsIntact()) {
+        f.damage_ = "the host file object was written before call " +
+                    std::to_string(f.readCount_ + f.seekCount_ + f.tellCount_);
+    }
     return f;
 }
 
-void UnpleasantFile::check() {
-    if (!damage_.empty()) return;
-    if (core_.entries.first != kFirst || core_.entries.third != kThird || core_.canary != kCanary) {
-        damage_ = "the host file object was written";
-        return;
-    }
-    if (kind_ != Kind::Memory) return;
+bool UnpleasantFile::wordsIntact() const {
+    return core_.entries.first == kFirst && core_.entries.third == kThird &&
+           core_.canary == kCanary;
+}
+
+std::string UnpleasantFile::damage() const {
+    if (!damage_.empty()) return damage_;
+    if (!wordsIntact()) return "the host file object was written";
+    if (kind_ != Kind::Memory) return {};
     static const std::array<std::uint8_t, kGuard> guard = [] {
         std::array<std::uint8_t, kGuard> bytes{};
         bytes.fill(kGuardByte);
@@ -106,8 +112,9 @@ void UnpleasantFile::check() {
     }();
     if (std::memcmp(guarded_.data(), guard.data(), kGuard) != 0 ||
         std::memcmp(guarded_.data() + guarded_.size() - kGuard, guard.data(), kGuard) != 0) {
-        damage_ = "the bytes around the document were written";
+        return "the bytes around the document were written";
     }
+    return {};
 }
 
 std::uint32_t UnpleasantFile::fetch(void *destination, std::uint32_t count) {

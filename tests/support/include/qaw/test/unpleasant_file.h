@@ -64,8 +64,8 @@ class UnpleasantFile {
     int tells() const { return count(FileOp::Tell); }
 
     // Whether every canary is as it was; damage() names the first one that is not.
-    bool intact() const { return damage_.empty(); }
-    const std::string &damage() const { return damage_; }
+    bool intact() const { return damage().empty(); }
+    std::string damage() const;
 
     // Behaviours of the unpleasant file (a plain file ignores them).
     // Whether calls are logged (a fuzzer saves the allocations).
@@ -112,7 +112,7 @@ class UnpleasantFile {
     static std::int32_t tell(HostFile *file, std::uint32_t *position);
     static UnpleasantFile &checked(HostFile *file);
 
-    void check();
+    bool wordsIntact() const;
     std::uint32_t fetch(void *destination, std::uint32_t count);
     int count(FileOp::Kind kind) const;
 
@@ -123,7 +123,7 @@ class UnpleasantFile {
     std::vector<FileOp> log_;
     std::uint32_t lastReadEnd_ = 0;
     int readCount_ = 0, seekCount_ = 0, tellCount_ = 0;
-    std::string damage_;
+    std::string damage_;  // what the first call that found the object's words changed saw
 };
 
 }  // namespace qaw::test
