@@ -61,6 +61,16 @@ std::uint16_t skipSpaces(std::uint16_t limit, ProcBlock *proc) {
     return static_cast<std::uint16_t>(count - 1);
 }
 
+// The characters from cursor up to end or the first escape byte, one call each; returns where
+// it stopped. Out of line and aligned: inlined, the loop's speed changed by up to a third with
+// where unrelated changes of the code around it happened to place it.
+[[gnu::noinline, gnu::aligned(64)]] const std::uint8_t *sendRun(const ProcBlock *proc,
+                                                                const std::uint8_t *cursor,
+                                                                const std::uint8_t *end) {
+    while (cursor != end && *cursor != kEscape) callCharacter(proc, *cursor++);
+    return cursor;
+}
+
 // The state of one VwStreamRead call.
 struct Replay {
     ProcBlock *proc;
@@ -98,8 +108,7 @@ struct Replay {
         if (reach <= 0) return false;
         const std::uint8_t *const start = stream->cursor;
         const std::uint8_t *const end = start + reach;
-        const std::uint8_t *cursor = start;
-        while (cursor != end && *cursor != kEscape) callCharacter(proc, *cursor++);
+        const std::uint8_t *const cursor = sendRun(proc, start, end);
         const auto taken = static_cast<std::int16_t>(cursor - start);
         stream->cursor = cursor;
         stream->unread = static_cast<std::int16_t>(stream->unread - taken);
