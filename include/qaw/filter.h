@@ -57,13 +57,14 @@
  *     VwLocalUp again, or VwFreeProc(proc). VwLocalDown(NULL, &file) does nothing.
  *   - VwStreamOpen gave -1: not a document this module reads, or cut short. The blocks stay
  *     valid for another VwStreamOpen (after moving the file back to the document's start,
- *     or over another host file after VwLocalDown and VwLocalUp); nothing else is read.
+ *     or over another host file after VwLocalDown and VwLocalUp); do not read or seek.
  *   - VwStreamRead gave -1: the text announced before the failure stands. Do not read on:
  *     either go back to a place kept after an earlier successful read (VwSetData,
  *     VwStreamSeek, VwStreamRead), or close the document.
  *   - VwStreamSeek gave -1: the kept place is refused and nothing is positioned; restore
  *     another save record and seek again, or close the document. Do not VwStreamRead.
- *   - VwStreamSection and VwStreamTell fail only when a pointer they need is NULL.
+ *   - VwStreamSection and VwStreamTell fail only when a pointer they need is NULL, and
+ *     VwStreamSection when called from inside an output routine of its block.
  *
  * NULL ARGUMENTS
  *
