@@ -155,6 +155,27 @@ std::vector<std::filesystem::path> Module::defaultLocations() {
     return places;
 }
 
+std::vector<std::filesystem::path> librarySearchPath() {
+    // Asked of the program's own handle rather than left to a bare-name dlopen, whose caller
+    // may be a sanitizer's interceptor with a search path of its own.
+    void *self = ::dlopen(nullptr, RTLD_NOW);
+    std::vector<std::filesystem::path> folders;
+    Dl_serinfo size{};
+    if (self == nullptr || ::dlinfo(self, RTLD_DI_SERINFOSIZE, &size) != 0) return folders;
+    std::vector<Dl_serinfo> storage(size.dls_size / sizeof(Dl_serinfo) + 1);
+    Dl_serinfo *info = storage.data();
+    *info = size;
+    if (::dlinfo(self, RTLD_DI_SERINFO, info) == 0) {
+        for (unsigned i = 0; i < info->dls_cnt; ++i) {
+            // Only absolute folders: an empty entry would mean the working directory.
+            const std::filesystem::path folder(info->dls_serpath[i].dls_name);
+            if (folder.is_absolute()) folders.push_back(folder);
+        }
+    }
+    ::dlclose(self);
+    return folders;
+}
+
 Result<Module> Module::load(const std::optional<std::filesystem::path> &path) {
     if (path) return loadFile(*path);
     // NOLINTNEXTLINE(concurrency-mt-unsafe): read-only look-up, nothing sets it here
@@ -174,8 +195,11 @@ Result<Module> Module::load(const std::optional<std::filesystem::path> &path) {
     }
     // Last, the library search path: LD_LIBRARY_PATH, the program's run path (which names
     // the build's filter folder for programs of the build tree alone) and the system's.
-    Result<Module> searched = loadFile(std::string(kModuleFileName));
-    if (searched.ok() || searched.error().code != ErrorCode::ModuleNotFound) return searched;
+    for (const std::filesystem::path &folder : librarySearchPath()) {
+        std::error_code failure;
+        const std::filesystem::path place = folder / kModuleFileName;
+        if (std::filesystem::exists(place, failure)) return loadFile(place);
+    }
     return Error{ErrorCode::ModuleNotFound,
                  "cannot find the filter module " + std::string(kModuleFileName) + " (set " +
                      std::string(kModuleEnvironment) + "; looked in: " + tried +

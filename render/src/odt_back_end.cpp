@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "qaw/host/module.h"
+
 namespace qaw::render {
 namespace {
 
@@ -29,18 +31,19 @@ std::vector<std::filesystem::path> locations() {
 Loaded load() {
     std::string tried;
     std::vector<std::filesystem::path> places = locations();
-    // Last, the bare name through the run path, which only programs of the build tree have.
-    places.emplace_back(QAW_ODT_BACK_END_FILE);
+    for (const std::filesystem::path &place : places)
+        tried += (tried.empty() ? "" : ", ") + place.string();
+    // Last, the library search path, whose run path names the build's back end for programs
+    // of the build tree alone.
+    for (const std::filesystem::path &folder : host::librarySearchPath()) {
+        places.push_back(folder / QAW_ODT_BACK_END_FILE);
+    }
     for (const std::filesystem::path &place : places) {
         std::error_code failure;
-        if (place.has_parent_path() && !std::filesystem::exists(place, failure)) {
-            tried += (tried.empty() ? "" : ", ") + place.string();
-            continue;
-        }
+        if (!std::filesystem::exists(place, failure)) continue;
         ::dlerror();
         // Kept for the life of the process: its writers may be anywhere in use.
         void *handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr && !place.has_parent_path()) break;  // not on the run path
         if (handle == nullptr) {
             const char *why = ::dlerror();
             return {nullptr, "cannot load the ODT back end " + place.string() + ": " +
@@ -59,7 +62,8 @@ Loaded load() {
         return {backEnd, {}};
     }
     return {nullptr, "ODT output needs the ODT back end, " + std::string(QAW_ODT_BACK_END_FILE) +
-                         ", which is not installed (looked in " + tried + ")"};
+                         ", which is not installed (looked in " + tried +
+                         " and the library search path)"};
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ inline constexpr std::string_view kFormatName = "Q&A Write";
 
 using EntryTable = std::array<VwRoutine, QAW_ENTRY_TABLE_SIZE>;
 
+// The absolute folders the dynamic loader searches for the running program's libraries, in
+// its order: LD_LIBRARY_PATH, the program's run path, the system's folders.
+std::vector<std::filesystem::path> librarySearchPath();
+
 // A loaded module. Copies share the one library handle, which stays loaded while any copy
 // or any Document made from it lives. Every member may be used from any thread.
 class Module {
@@ -68,9 +72,8 @@ class Module {
 
     // Where load() looks when neither a path nor the environment names the module: beside
     // the running program, and in ../lib (and the install's library folder) relative to it.
-    // After these it asks the dynamic loader for the bare name, which searches
-    // LD_LIBRARY_PATH, the program's run path and the system's folders; only programs of
-    // the build tree have a run path that names the build's module.
+    // After these it looks in librarySearchPath(); only programs of the build tree have a
+    // run path that names the build's module.
     static std::vector<std::filesystem::path> defaultLocations();
 
     const std::filesystem::path &path() const;
