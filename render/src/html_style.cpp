@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "qaw/render/fonts.h"
+#include "qaw/render/page_layout.h"
 
 namespace qaw::render {
 namespace {
@@ -43,25 +44,33 @@ void appendFontFamily(const Font &font, std::string &out) {
     out += font.generic;
 }
 
-const char *alignmentName(host::Alignment alignment) {
-    switch (alignment) {
-        case host::Alignment::Right:
-            return "right";
-        case host::Alignment::Center:
-            return "center";
-        case host::Alignment::Left:
-            break;
-    }
-    return "left";
+void appendInches(double inches, std::string &out) {
+    std::array<char, 24> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), inches);
+    out.append(digits.data(), result.ptr);
+    if (inches != 0) out += "in";
 }
 
-// The page is a sheet of letter paper. Left indents count from the paper's edge, so the
-// page has no left margin of its own; right indents count back from a one-inch margin.
+// On paper the page's margins; on the screen the same sheet's width, its margins as padding.
+void appendPageRules(std::string &out) {
+    std::string margins;
+    for (const double side :
+         {kPage.marginTop, kPage.marginRight, kPage.marginBottom, kPage.marginLeft}) {
+        if (!margins.empty()) margins += ' ';
+        appendInches(side, margins);
+    }
+    out += "@page { size: ";
+    appendInches(kPage.width, out);
+    out += ' ';
+    appendInches(kPage.height, out);
+    out += "; margin: " + margins + "; }\nbody { margin: 0 auto; padding: " + margins + "; width: ";
+    appendInches(kPage.width - kPage.marginLeft - kPage.marginRight, out);
+    out += "; }\n";
+}
+
 // Tabs stop every eight columns, and the paragraph's own spaces are kept, since old
 // documents line up their columns with them.
-constexpr std::string_view kPageRules =
-    "@page { size: 8.5in 11in; margin: 1in 1in 1in 0; }\n"
-    "body { margin: 0 auto; padding: 1in 1in 1in 0; width: 7.5in; }\n"
+constexpr std::string_view kParagraphRules =
     "p { margin-top: 0; margin-bottom: 0; white-space: pre-wrap; tab-size: 8; ";
 // A page break: a rule across the screen, a new sheet on paper.
 constexpr std::string_view kBreakRules =
@@ -104,7 +113,7 @@ void appendParagraphDeclarations(const host::ParagraphProperties &format, std::s
     out += "; text-indent: ";
     appendPoints(std::int64_t{format.indents.first} - format.indents.left, out);
     out += "; text-align: ";
-    out += alignmentName(format.alignment);
+    out += textAlignName(format.alignment);
     // No spacing at all would print every line over the one before.
     out += "; line-height: ";
     appendPoints(format.spacing != 0 ? format.spacing : kSingleSpacingTwips, out);
@@ -112,7 +121,8 @@ void appendParagraphDeclarations(const host::ParagraphProperties &format, std::s
 }
 
 void appendStyleSheet(const ParagraphFormats &formats, std::string &out) {
-    out += kPageRules;
+    appendPageRules(out);
+    out += kParagraphRules;
     appendFontFamily(kFonts[0], out);
     out += "; font-size: ";
     appendNumber(static_cast<std::uint64_t>(kFontSizePoints), out);

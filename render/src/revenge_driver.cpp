@@ -2,6 +2,8 @@
 
 #include <librevenge/librevenge.h>
 
+#include "qaw/render/page_layout.h"
+
 #include <array>
 
 namespace qaw::render {
@@ -28,28 +30,14 @@ librevenge::RVNGPropertyListVector tabStops() {
     return stops;
 }
 
-const char *alignmentName(host::Alignment alignment) {
-    switch (alignment) {
-        case host::Alignment::Right:
-            return "right";
-        case host::Alignment::Center:
-            return "center";
-        case host::Alignment::Left:
-            break;
-    }
-    return "left";
-}
-
 librevenge::RVNGPropertyList pageProperties() {
     librevenge::RVNGPropertyList page;
-    page.insert("fo:page-width", 8.5, librevenge::RVNG_INCH);
-    page.insert("fo:page-height", 11.0, librevenge::RVNG_INCH);
-    // Left indents arrive as columns from the paper's edge, so the page adds no margin of
-    // its own there; right indents count back from the document's right margin.
-    page.insert("fo:margin-left", 0.0, librevenge::RVNG_INCH);
-    page.insert("fo:margin-right", 1.0, librevenge::RVNG_INCH);
-    page.insert("fo:margin-top", 1.0, librevenge::RVNG_INCH);
-    page.insert("fo:margin-bottom", 1.0, librevenge::RVNG_INCH);
+    page.insert("fo:page-width", kPage.width, librevenge::RVNG_INCH);
+    page.insert("fo:page-height", kPage.height, librevenge::RVNG_INCH);
+    page.insert("fo:margin-left", kPage.marginLeft, librevenge::RVNG_INCH);
+    page.insert("fo:margin-right", kPage.marginRight, librevenge::RVNG_INCH);
+    page.insert("fo:margin-top", kPage.marginTop, librevenge::RVNG_INCH);
+    page.insert("fo:margin-bottom", kPage.marginBottom, librevenge::RVNG_INCH);
     return page;
 }
 
@@ -125,7 +113,7 @@ const librevenge::RVNGPropertyList &RevengeDriver::paragraphList(
     list->insert("fo:margin-right", inches(properties.indents.right), librevenge::RVNG_INCH);
     list->insert("fo:text-indent", inches(properties.indents.first - properties.indents.left),
                  librevenge::RVNG_INCH);
-    list->insert("fo:text-align", alignmentName(properties.alignment));
+    list->insert("fo:text-align", std::string(textAlignName(properties.alignment)).c_str());
     list->insert("fo:line-height", properties.spacing / kSingleSpacingTwips,
                  librevenge::RVNG_PERCENT);
     list->insert("style:tab-stops", tabStops());
