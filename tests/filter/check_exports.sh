@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# The module exports exactly the committed names and needs only the C library.
+# The module exports exactly the names of the public header's list and needs only the C
+# library.
+# Usage: check_exports.sh MODULE C_COMPILER INCLUDE_DIR
 set -euo pipefail
-module=$1
-expected=$2
+module=$1 cc=$2 include=$3
+expected=$(printf '#include "qaw/filter.h"\n#define QAW_NAME(name) name\nQAW_MODULE_EXPORTS(QAW_NAME)\n' |
+  "$cc" -E -P -I "$include" -x c - | tail -n 1 | tr -s ' ' '\n' | grep -E '^Vw' | sort)
+[ "$(echo "$expected" | wc -l)" -eq 20 ] || {
+  echo "the header's list holds $(echo "$expected" | wc -l) names, not 20" >&2
+  exit 1
+}
 actual=$(nm -D --defined-only "$module" | awk '{print $3}' | sort)
-if ! diff <(sort "$expected") <(echo "$actual"); then
-  echo "exported names differ from $expected" >&2
+if ! diff <(echo "$expected") <(echo "$actual"); then
+  echo "exported names differ from the header's QAW_MODULE_EXPORTS" >&2
   exit 1
 fi
 needed=$(readelf -d "$module" | awk '/NEEDED/ {print $NF}' | tr -d '[]')
@@ -33,4 +40,4 @@ if nm -D "$module" | grep -q -E '_Unwind|__gxx_personality|__cxa_(throw|begin|en
   echo "the module refers to the C++ runtime" >&2
   exit 1
 fi
-echo "exports and NEEDED entries as committed"
+echo "exports as the header lists them, NEEDED entries libc alone"
