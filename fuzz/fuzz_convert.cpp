@@ -9,7 +9,7 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-#include "qaw/host/module.h"
+#include "loaded_module.h"
 #include "qaw/render/code_page.h"
 #include "qaw/render/convert.h"
 #include "qaw/render/output.h"
@@ -34,15 +34,6 @@ class TouchingOutput : public qaw::render::Output {
     std::uint32_t sum = 0;
 };
 
-const qaw::host::Module &module() {
-    static const qaw::host::Module loaded = [] {
-        auto result = qaw::host::Module::loadFile(QAW_MODULE_PATH);
-        if (!result) std::abort();
-        return *std::move(result);
-    }();
-    return loaded;
-}
-
 const qaw::render::CodePage &codePage() {
     static const qaw::render::CodePage page;
     return page;
@@ -50,8 +41,8 @@ const qaw::render::CodePage &codePage() {
 
 qaw::render::ConvertResult convert(std::span<const std::uint8_t> bytes, TouchingOutput &output) {
     auto file = qaw::test::UnpleasantFile::plain(bytes);
-    return qaw::render::convert(module(), *file.hostFile(), qaw::render::Format::QAW_FUZZ_FORMAT,
-                                codePage(), output);
+    return qaw::render::convert(qaw::fuzz::loadedModule(), *file.hostFile(),
+                                qaw::render::Format::QAW_FUZZ_FORMAT, codePage(), output);
 }
 
 }  // namespace

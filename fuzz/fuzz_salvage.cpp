@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <span>
 
+#include "loaded_module.h"
 #include "qaw/host/memory_file.h"
-#include "qaw/host/module.h"
 #include "qaw/render/code_page.h"
 #include "qaw/render/convert.h"
 #include "qaw/render/output.h"
@@ -21,19 +21,10 @@ class CountingOutput : public qaw::render::Output {
     std::size_t count = 0;
 };
 
-const qaw::host::Module &module() {
-    static const qaw::host::Module loaded = [] {
-        auto result = qaw::host::Module::loadFile(QAW_MODULE_PATH);
-        if (!result) std::abort();
-        return *std::move(result);
-    }();
-    return loaded;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int * /*argc*/, char *** /*argv*/) {
-    module();
+    qaw::fuzz::loadedModule();
     return 0;
 }
 
@@ -53,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     qaw::host::MemoryFile file(result.image);
     CountingOutput output;
-    const auto read = qaw::render::convert(module(), file.hostFile(), qaw::render::Format::Events,
-                                           codePage, output);
+    const auto read = qaw::render::convert(qaw::fuzz::loadedModule(), file.hostFile(),
+                                           qaw::render::Format::Events, codePage, output);
     if (!read.ok()) std::abort();
 
     const qaw::salvage::Result again = qaw::salvage::salvage(result.image);
