@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ struct Plan {
 };
 
 struct PlanRequest {
-    std::vector<Input> inputs;
+    std::span<const Input> inputs;
     std::optional<std::filesystem::path> output;  // one input's output; "-": standard output
     std::optional<std::filesystem::path> outdir;
     std::optional<std::filesystem::path> keepTree;  // mirror the folders below this root

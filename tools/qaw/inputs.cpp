@@ -52,11 +52,21 @@ std::string addDocumentsUnder(const std::filesystem::path &directory, InputList 
     return {};
 }
 
+// Adds path, or with recursive the documents under it when it is a directory.
+std::string addInput(std::filesystem::path path, bool recursive, InputList &list) {
+    struct stat status {};
+    if (recursive && path != "-" && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        return addDocumentsUnder(path, list);
+    }
+    list.inputs.push_back({std::move(path), std::nullopt});
+    return {};
+}
+
 }  // namespace
 
 InputList gatherInputs(const InputRequest &request) {
     InputList list;
-    std::vector<std::filesystem::path> named = request.named;
+    std::vector<std::filesystem::path> listed;
     if (request.filesFrom) {
         std::string text;
         const bool fromStdin = *request.filesFrom == "-";
@@ -72,19 +82,18 @@ InputList gatherInputs(const InputRequest &request) {
         while (start < text.size()) {
             std::size_t end = text.find(separator, start);
             if (end == std::string::npos) end = text.size();
-            if (end > start) named.emplace_back(text.substr(start, end - start));
+            if (end > start) listed.emplace_back(text.substr(start, end - start));
             start = end + 1;
         }
     }
-    for (const std::filesystem::path &path : named) {
-        struct stat status {};
-        if (request.recursive && path != "-" && ::stat(path.c_str(), &status) == 0 &&
-            S_ISDIR(status.st_mode)) {
-            list.error = addDocumentsUnder(path, list);
-            if (!list.error.empty()) return list;
-            continue;
-        }
-        list.inputs.push_back({path, std::nullopt});
+    list.inputs.reserve(request.named.size() + listed.size());
+    for (const std::filesystem::path &path : request.named) {
+        list.error = addInput(path, request.recursive, list);
+        if (!list.error.empty()) return list;
+    }
+    for (std::filesystem::path &path : listed) {
+        list.error = addInput(std::move(path), request.recursive, list);
+        if (!list.error.empty()) return list;
     }
     return list;
 }
