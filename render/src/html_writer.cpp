@@ -1,6 +1,10 @@
 #include "qaw/render/html_writer.h"
 
 #include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "html_style.h"
 #include "qaw/host/paragraph.h"
@@ -57,92 +61,132 @@ void appendEscaped(std::string_view utf8, std::string &out) {
     }
 }
 
+// What the survey learns for the page: the formats, and the format of each paragraph too
+// long to hold until its end, so that the page can stream it from its start.
+struct Survey {
+    // Events (a character, a tab, a code) past which a paragraph is streamed.
+    static constexpr std::size_t kHeldAtMost = 16 * 1024;
+    ParagraphFormats formats;
+    std::vector<std::pair<std::size_t, host::ParagraphProperties>> streamed;  // by index
+};
+
 // Follows a replay's paragraph formats without keeping its text.
 class FormatSurvey : public host::EventSink {
   public:
-    explicit FormatSurvey(ParagraphFormats &formats) : formats_(formats) {}
+    explicit FormatSurvey(Survey &survey) : survey_(survey) {}
 
     void characters(std::span<const std::uint8_t> bytes) override {
-        if (!bytes.empty()) open_ = true;
+        events_ += bytes.size();
+        content_ = content_ || !bytes.empty();
     }
-    void tab() override { open_ = true; }
-    void pageBreak() override { open_ = true; }
+    void tab() override {
+        ++events_;
+        content_ = true;
+    }
+    void pageBreak() override {
+        ++events_;
+        content_ = true;
+    }
     host::ParagraphAnswer paragraphEnd() override {
-        formats_.add(format_);
-        open_ = false;
+        end();
         return host::ParagraphAnswer::Continue;
     }
     void endOfDocument() override {
-        if (open_) formats_.add(format_);
-        open_ = false;
+        if (content_) end();
+    }
+    void font(std::uint32_t number) override {
+        (void)number;
+        ++events_;
+    }
+    void attribute(host::Attribute which, bool on) override {
+        (void)which, (void)on;
+        ++events_;
     }
     void spacing(std::uint32_t twips) override { format_.spacing = twips; }
     void alignment(host::Alignment which) override { format_.alignment = which; }
     void indents(const host::Indents &value) override { format_.indents = value; }
 
   private:
-    ParagraphFormats &formats_;
+    void end() {
+        survey_.formats.add(format_);
+        if (events_ > Survey::kHeldAtMost) survey_.streamed.emplace_back(paragraph_, format_);
+        ++paragraph_;
+        events_ = 0;
+        content_ = false;
+    }
+
+    Survey &survey_;
     host::ParagraphProperties format_;
-    bool open_ = false;  // text since the last paragraph end
+    std::size_t paragraph_ = 0;
+    std::size_t events_ = 0;  // since the last paragraph end
+    bool content_ = false;    // text, a tab or a break since the last paragraph end
 };
 
-class PageWriter : public host::ParagraphSink {
+// Writes the page from the second replay. A paragraph's format is the one in force at its
+// end, so a paragraph is held until then, its <p> tags waiting for their class; one the
+// survey found too long to hold is written as it comes, in the format the survey saw.
+class PageSink : public host::EventSink {
   public:
-    PageWriter(const CodePage &codePage, Output &output, const ParagraphFormats &formats)
-        : codePage_(codePage), output_(output), formats_(formats) {}
+    PageSink(const CodePage &codePage, Output &output, const Survey &survey)
+        : codePage_(codePage), output_(output), survey_(survey) {}
 
     void head(std::string_view title) {
         out_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
         out_ += "<meta name=\"generator\" content=\"qaw\">\n<title>";
         appendEscaped(title, out_);
         out_ += "</title>\n<style>\n";
-        appendStyleSheet(formats_, out_);
+        appendStyleSheet(survey_.formats, out_);
         out_ += "</style>\n</head>\n<body>\n";
+        startParagraph();
         spill();
     }
 
-    void paragraph(const host::Paragraph &paragraph) override {
-        const std::optional<std::size_t> format = formats_.find(paragraph.properties);
-        bool open = false;
-        bool broken = false;  // the paragraph held a page break
-        for (const host::Piece &piece : paragraph.pieces) {
-            if (piece.kind == host::PieceKind::PageBreak) {
-                if (open) closeParagraph();
-                open = false;
-                broken = true;
-                out_ += "<hr class=\"";
-                out_ += kPageBreakClass;
-                out_ += "\">\n";
-                continue;
-            }
-            if (!open) openParagraph(paragraph.properties, format);
-            open = true;
-            setSpan(piece.properties);
-            if (piece.kind == host::PieceKind::Tab) {
-                out_ += '\t';
-            } else {
-                utf8_.clear();
-                replaced_ += codePage_.append(
-                    std::span(reinterpret_cast<const std::uint8_t *>(piece.text.data()),
-                              piece.text.size()),
-                    utf8_);
-                appendEscaped(utf8_, out_);
-            }
-        }
-        // An empty paragraph is a blank line, which needs a line break to take room; the
-        // empty rest after a page break is not.
-        if (!open && !broken) {
-            openParagraph(paragraph.properties, format);
-            out_ += "<br>";
-            open = true;
-        }
-        if (open) closeParagraph();
+    void characters(std::span<const std::uint8_t> bytes) override {
+        if (bytes.empty()) return;
+        openPart();
+        setSpan(character_);
+        utf8_.clear();
+        replaced_ += codePage_.append(bytes, utf8_);
+        appendEscaped(utf8_, text());
         spill();
     }
+    void tab() override {
+        openPart();
+        setSpan(character_);
+        text() += '\t';
+    }
+    void pageBreak() override {
+        closePart();
+        broken_ = true;
+        text() += "<hr class=\"";
+        text() += kPageBreakClass;
+        text() += "\">\n";
+    }
+    host::ParagraphAnswer paragraphEnd() override {
+        // An empty paragraph is a blank line, which needs a line break to take room; the
+        // empty rest after a page break is not.
+        if (!open_ && !broken_) {
+            openPart();
+            text() += "<br>";
+        }
+        endParagraph();
+        return host::ParagraphAnswer::Continue;
+    }
+    void endOfDocument() override {
+        if (open_ || broken_) endParagraph();
+    }
+    void font(std::uint32_t number) override { character_.font = number; }
+    void attribute(host::Attribute which, bool on) override {
+        character_.attributes.set(which, on);
+    }
+    void spacing(std::uint32_t twips) override { format_.spacing = twips; }
+    void alignment(host::Alignment which) override { format_.alignment = which; }
+    void indents(const host::Indents &value) override { format_.indents = value; }
 
     std::size_t replacedBytes() const { return replaced_; }
 
     void finish() {
+        endOfDocument();
         out_ += "</body>\n</html>\n";
         output_.write(out_);
         out_.clear();
@@ -150,32 +194,78 @@ class PageWriter : public host::ParagraphSink {
     }
 
   private:
-    void openParagraph(const host::ParagraphProperties &properties,
-                       std::optional<std::size_t> format) {
-        if (format) {
-            out_ += "<p class=\"";
-            out_ += kParagraphClassPrefix;
-            out_ += std::to_string(*format);
-        } else {
-            out_ += "<p style=\"";
-            appendParagraphDeclarations(properties, out_);
+    // Where the paragraph's markup goes: straight out when streamed, else held.
+    std::string &text() { return streamed_ ? out_ : held_; }
+
+    void startParagraph() {
+        const auto &streamed = survey_.streamed;
+        while (nextStreamed_ < streamed.size() && streamed[nextStreamed_].first < paragraph_) {
+            ++nextStreamed_;
         }
-        out_ += "\">";
-        span_ = {};
+        streamed_ = nextStreamed_ < streamed.size() && streamed[nextStreamed_].first == paragraph_;
     }
-    void closeParagraph() {
+    void openPart() {
+        if (open_) return;
+        open_ = true;
+        span_ = {};
+        text() += "<p";
+        if (streamed_) {
+            appendFormat(survey_.streamed[nextStreamed_].second, out_);
+        } else {
+            waiting_.push_back(held_.size());
+        }
+        text() += '>';
+    }
+    void closePart() {
+        if (!open_) return;
         setSpan({});
-        out_ += "</p>\n";
+        text() += "</p>\n";
+        open_ = false;
+    }
+    void endParagraph() {
+        closePart();
+        if (!streamed_) {
+            // Each waiting <p> gets the format the paragraph ended in.
+            std::string format;
+            appendFormat(format_, format);
+            std::size_t from = 0;
+            for (const std::size_t at : waiting_) {
+                out_.append(held_, from, at - from);
+                out_ += format;
+                from = at;
+            }
+            out_.append(held_, from);
+            held_.clear();
+            waiting_.clear();
+        }
+        broken_ = false;
+        ++paragraph_;
+        startParagraph();
+        spill();
+    }
+    // The attribute that gives a <p> its format: a class of the style sheet, or the
+    // declarations themselves for a format past the sheet's table.
+    void appendFormat(const host::ParagraphProperties &format, std::string &out) const {
+        if (const std::optional<std::size_t> index = survey_.formats.find(format)) {
+            out += " class=\"";
+            out += kParagraphClassPrefix;
+            out += std::to_string(*index);
+        } else {
+            out += " style=\"";
+            appendParagraphDeclarations(format, out);
+        }
+        out += '"';
     }
     // Plain text in font 1 stands in no span at all.
     void setSpan(const host::CharacterProperties &properties) {
         if (properties == span_) return;
-        if (span_ != host::CharacterProperties{}) out_ += "</span>";
+        std::string &to = text();
+        if (span_ != host::CharacterProperties{}) to += "</span>";
         span_ = properties;
         if (properties == host::CharacterProperties{}) return;
-        out_ += "<span class=\"";
-        appendCharacterClasses(properties, out_);
-        out_ += "\">";
+        to += "<span class=\"";
+        appendCharacterClasses(properties, to);
+        to += "\">";
     }
     void spill() {
         if (out_.size() < kSpillSize) return;
@@ -185,10 +275,19 @@ class PageWriter : public host::ParagraphSink {
 
     const CodePage &codePage_;
     Output &output_;
-    const ParagraphFormats &formats_;
+    const Survey &survey_;
     std::string out_;
+    std::string held_;                  // the paragraph so far, when held
+    std::vector<std::size_t> waiting_;  // where in held_ each <p> takes its format
     std::string utf8_;
+    host::CharacterProperties character_;
+    host::ParagraphProperties format_;
     host::CharacterProperties span_;  // of the span open in the paragraph
+    std::size_t paragraph_ = 0;       // paragraphs ended so far
+    std::size_t nextStreamed_ = 0;    // in survey_.streamed
+    bool streamed_ = false;           // this paragraph is written as it comes
+    bool open_ = false;               // a <p> is open
+    bool broken_ = false;             // the paragraph held a page break
     std::size_t replaced_ = 0;
 };
 
@@ -196,12 +295,11 @@ class PageWriter : public host::ParagraphSink {
 
 struct HtmlWriter::Parts {
     Parts(const CodePage &codePage, Output &output, std::string_view pageTitle)
-        : title(pageTitle), survey(formats), page(codePage, output, formats), builder(page) {}
+        : title(pageTitle), survey(surveyed), page(codePage, output, surveyed) {}
     std::string title;
-    ParagraphFormats formats;
+    Survey surveyed;
     FormatSurvey survey;
-    PageWriter page;
-    host::ParagraphBuilder builder;
+    PageSink page;
 };
 
 HtmlWriter::HtmlWriter(const CodePage &codePage, Output &output, std::string_view title)
@@ -215,7 +313,7 @@ host::EventSink &HtmlWriter::survey() {
 
 host::EventSink &HtmlWriter::startPage() {
     parts_->page.head(parts_->title);
-    return parts_->builder;
+    return parts_->page;
 }
 
 std::size_t HtmlWriter::replacedBytes() const {
@@ -223,7 +321,6 @@ std::size_t HtmlWriter::replacedBytes() const {
 }
 
 void HtmlWriter::finish() {
-    parts_->builder.flush();
     parts_->page.finish();
 }
 

@@ -300,4 +300,29 @@ TEST(HtmlFormat, ADocumentOfManyFormatsKeepsEachParagraphsOwn) {
     EXPECT_FALSE(page.paragraphs[299].css.empty());
 }
 
+// A paragraph takes the format it ends in, on both sides of a page break inside it: held
+// until its end when short, written as it comes (the format learnt beforehand) when long.
+TEST(HtmlFormat, AParagraphTakesTheFormatItEndsInHeldOrStreamed) {
+    for (const std::size_t words : {std::size_t{3}, std::size_t{20000}}) {
+        std::string markup = "Before.\n\n";
+        for (std::size_t i = 0; i < words; ++i) {
+            markup += i % 7 == 0 ? "{b}word{/b} " : "word ";
+            if (i == words / 2) markup += "{page}";
+        }
+        markup += "{right}\n\nAfter.\n";
+        const qaw::test::TempDir dir;
+        qaw::test::writeFile(dir / "long.qaw", qaw::test::documentFromMarkup(markup));
+        const Page page = parsePage(html(dir / "long.qaw"));
+        ASSERT_EQ(page.paragraphs.size(), 4U) << words;
+        EXPECT_EQ(page.blocks, (std::vector<std::string>{"p", "p", "hr.page-break", "p", "p"}));
+        EXPECT_TRUE(has(&page.paragraphs[0], "text-align: left")) << words;
+        EXPECT_TRUE(has(&page.paragraphs[1], "text-align: right")) << words;
+        EXPECT_TRUE(has(&page.paragraphs[2], "text-align: right")) << words;
+        EXPECT_TRUE(has(&page.paragraphs[3], "text-align: left")) << words;
+        std::vector<std::string> shown;
+        for (const Element &p : page.paragraphs) shown.push_back(p.text);
+        EXPECT_EQ(shown, textParagraphs(text(dir / "long.qaw"))) << words;
+    }
+}
+
 }  // namespace
