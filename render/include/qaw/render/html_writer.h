@@ -1,7 +1,8 @@
-// HTML5, streamed by a writer of our own: the head with one style sheet, then each
-// paragraph as it ends. Only the current paragraph is held, never the page. The style
-// sheet names each paragraph format of the document once, so the document is replayed
-// twice: first into survey(), which learns the formats, then into startPage().
+// HTML5, streamed by a writer of our own: the head with one style sheet, then the
+// paragraphs. The style sheet names each paragraph format of the document once, so the
+// document is replayed twice: first into survey(), which learns the formats, then into
+// startPage(). A paragraph takes the format it ends in: a short one is held until its end,
+// a long one written as it comes in the format the survey saw; never is the page held.
 #pragma once
 
 #include <memory>
