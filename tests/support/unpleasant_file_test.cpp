@@ -103,6 +103,11 @@ TEST(UnpleasantFile, PlainMemoryAndAFileOnDiskDeliverTheSameBytes) {
     std::uint32_t position = 0;
     ASSERT_EQ(host->tell(host, &position), 0);
     EXPECT_EQ(position, 300u);
+    plain.moveTo(4000);  // so does a move, and a read there delivers nothing
+    std::array<std::uint8_t, 16> bytes{};
+    std::uint32_t count = 99;
+    ASSERT_EQ(host->read(host, bytes.data(), 16, &count), 0);
+    EXPECT_EQ(count, 0u);
     unlink(path);
 }
 

@@ -55,7 +55,10 @@ class UnpleasantFile {
     void setData(std::span<const std::uint8_t> bytes);
     std::uint32_t size() const { return core_.size; }
     std::uint32_t position() const { return core_.position; }
-    void moveTo(std::uint32_t position) { core_.position = position; }  // the host using the file
+    // The host using the file; a plain file stops at its end, as its seek does.
+    void moveTo(std::uint32_t position) {
+        core_.position = kind_ == Kind::Plain && position > core_.size ? core_.size : position;
+    }
 
     const std::vector<FileOp> &log() const { return log_; }
     void clearLog() { log_.clear(); }
