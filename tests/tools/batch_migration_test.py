@@ -268,6 +268,62 @@ class AwkwardInputs(TempTestCase):
         self.assertEqual((checked["verdict"], len(checked["warnings"])), ("document", 1))
 
 
+class Conventions(TempTestCase):
+    def test_the_conventions_people_bring(self):
+        corpus = Corpus(self.root, 1)
+        doc = corpus.paths[0]
+        text = corpus.text["doc-0000.txt"]
+        cases = [
+            ("- reads standard input", ["convert", "-", "-t", "txt"], read(doc), text),
+            ("one input, no -o: standard output", ["convert", doc], b"", text),
+            ("--to html to standard output", ["convert", doc, "--to", "html"], b"", b"<!DOCTYPE"),
+        ]
+        for label, args, stdin, start in cases:
+            result = run(args, input=stdin)
+            self.assertEqual(result.returncode, 0, label + ": " + result.stderr.decode())
+            self.assertTrue(result.stdout.startswith(start), label)
+        for args in (["convert", doc, "--bogus"], ["convert", doc, "-t", "pdf"], ["frobnicate"]):
+            result = run(args)
+            self.assertEqual(result.returncode, 2, args)
+            lines = result.stderr.decode().splitlines()
+            self.assertTrue(lines and all(l.startswith("qaw: ") for l in lines), result.stderr)
+        helped = run(["convert", "--help"]).stdout.decode()
+        for status in ("130", "143", "2 the command line"):
+            self.assertIn(status, helped)
+
+    def test_progress_is_drawn_on_a_terminal_only(self):
+        corpus = Corpus(self.root, 3)
+        args = [QAW, "convert", "--outdir", os.path.join(self.root, "out"), "--no-sync"]
+
+        def stderr_of(extra, terminal):
+            if not terminal:
+                return subprocess.run(args + extra + corpus.paths, capture_output=True).stderr
+            leader, follower = os.openpty()
+            try:
+                subprocess.run(args + extra + corpus.paths, stderr=follower, check=True)
+                os.close(follower)
+                follower = -1
+                seen = b""
+                while True:
+                    try:
+                        chunk = os.read(leader, 4096)
+                    except OSError:  # the terminal is closed once read to its end
+                        break
+                    if not chunk:
+                        break
+                    seen += chunk
+                return seen
+            finally:
+                if follower >= 0:
+                    os.close(follower)
+                os.close(leader)
+
+        self.assertIn(b"\r\x1b[K[0/3] ", stderr_of([], True))  # drawn before any file is done
+        for label, seen in (("piped", stderr_of([], False)), ("--quiet", stderr_of(["-q"], True))):
+            self.assertNotIn(b"\x1b[K", seen, label)
+            self.assertIn(b"converted 3 of 3", seen, label)
+
+
 class Interruptions(TempTestCase):
     def start(self, corpus, outdir, report, extra=()):
         return subprocess.Popen(
