@@ -2,9 +2,9 @@
 
 #include <librevenge/librevenge.h>
 
-#include "qaw/render/page_layout.h"
+#include <algorithm>
 
-#include <array>
+#include "qaw/render/page_layout.h"
 
 namespace qaw::render {
 namespace {
