@@ -33,9 +33,33 @@ Entry entry(std::span<const std::uint8_t> bytes, std::size_t record) {
         static_cast<std::uint32_t>(get32(bytes, at + file::kEntryTextOffset) + file::kTextBase)};
 }
 
-// The entries that lie whole in the first `end` bytes, before the first text that follows
-// them: the index ends where the texts begin.
+// Whether most of the first `count` entries have their texts after the index they would
+// end. A count too large takes texts for entries, whose "texts" then lie inside that index.
+bool indexBearsOut(std::span<const std::uint8_t> bytes, std::size_t count) {
+    const std::size_t end = entryAt(count);
+    std::size_t inside = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+        const Entry e = entry(bytes, n);
+        if (e.length != 0 && e.position < end) ++inside;
+    }
+    return inside * 2 <= count;
+}
+
+// The entries that lie whole in the first `end` bytes, before the texts: the index ends where
+// the first record's text begins, if the index bears that out, and otherwise where the
+// earliest text that follows its own entry begins.
 std::size_t indexEntries(std::span<const std::uint8_t> bytes, std::size_t end) {
+    const std::size_t whole =
+        std::min((end - file::kIndexStart) / file::kEntrySize, std::size_t{file::kMaxRecords});
+    if (whole > 0) {
+        const Entry first = entry(bytes, 0);
+        if (first.position >= entryAt(1)) {
+            const std::size_t before = std::min<std::size_t>(first.position, end);
+            const std::size_t count =
+                std::min(whole, (before - file::kIndexStart) / file::kEntrySize);
+            if (indexBearsOut(bytes, count)) return count;
+        }
+    }
     std::size_t bound = end;
     std::size_t n = 0;
     while (n < file::kMaxRecords && entryAt(n + 1) <= bound) {
@@ -71,19 +95,13 @@ bool plausiblePage(std::span<const std::uint8_t> bytes, std::size_t layout) {
 }
 
 // A stored record count the index bears out: not negative, its entries inside the file and
-// before the layout area, and most of their texts after the index they would end. A count
-// too large takes texts for entries, whose "texts" then lie inside that index.
+// before the layout area.
 bool countFits(std::span<const std::uint8_t> bytes, std::size_t layout) {
     const auto count = static_cast<std::int16_t>(get32(bytes, layout + file::kRecordCount));
     if (count < 0) return false;
     const std::size_t end = entryAt(static_cast<std::size_t>(count));
-    if (end > layout || end > bytes.size()) return false;
-    std::size_t inside = 0;
-    for (std::size_t n = 0; n < static_cast<std::size_t>(count); ++n) {
-        const Entry e = entry(bytes, n);
-        if (e.length != 0 && e.position < end) ++inside;
-    }
-    return inside * 2 <= static_cast<std::size_t>(count);
+    return end <= layout && end <= bytes.size() &&
+           indexBearsOut(bytes, static_cast<std::size_t>(count));
 }
 
 // Texts are taken where a reader finds them: at a window's first record, where its entry

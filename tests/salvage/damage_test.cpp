@@ -88,6 +88,16 @@ TEST(SalvageDamage, EveryCaseHasOneDefinedResult) {
     const Case cases[] = {
         {"zero-filled tail, read as the same cut", [] { return overwrittenTail([] { return 0; }); },
          91, 0, 39, true, true, true, cutText},
+        {"cut, and an entry inside a window pointing into the index",
+         [&] {
+             Bytes bytes = cutAt90;
+             const std::size_t entry = writer::file::kIndexStart + writer::file::kEntrySize * 60;
+             const std::size_t intoTheIndex = writer::file::kEntrySize * 80;  // from 38
+             bytes[entry + writer::file::kEntryTextOffset] = intoTheIndex & 0xFF;
+             bytes[entry + writer::file::kEntryTextOffset + 1] = intoTheIndex >> 8;
+             return bytes;
+         },
+         91, 0, 39, true, true, true, cutText},
         {"random tail", [&] { return overwrittenTail([&] { return std::uint8_t(random()); }); }, 0,
          0, 0, true, true, true, nullptr},
         {"window's first entry past the end",
