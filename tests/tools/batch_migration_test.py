@@ -264,8 +264,11 @@ class AwkwardInputs(TempTestCase):
         strict = run(["convert", hollow, "-o", os.path.join(self.root, "b.txt"), "--strict"])
         self.assertEqual(strict.returncode, 1)
         self.assertFalse(os.path.exists(os.path.join(self.root, "b.txt")))
+        # Its index and first texts are still there: check calls it damaged, as salvage
+        # finds text in it.
         checked = json_lines(run(["check", "--json", hollow]).stdout)[0]
-        self.assertEqual((checked["verdict"], len(checked["warnings"])), ("document", 1))
+        self.assertEqual((checked["verdict"], checked["salvageable"]), ("damaged", True))
+        self.assertGreater(checked["text_bytes_recovered"], 0)
 
 
 class Conventions(TempTestCase):

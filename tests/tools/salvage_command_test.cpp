@@ -2,6 +2,7 @@
 // short, on one too damaged to recover, and alongside a sound one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "qaw/writer/document.h"
@@ -22,6 +23,9 @@ class SalvageCommand : public testing::Test {
         const std::string whole = readFile(qaw::test::samplePath("long"));
         writeFile(dir_ / "cut.qaw", whole.substr(0, 15000));  // the layout area and the count lost
         writeFile(dir_ / "header.qaw", whole.substr(0, 30));  // nothing left to recover
+        std::string zeros = whole;  // the same cut, then zeros to the old size
+        std::fill(zeros.begin() + 15000, zeros.end(), '\0');
+        writeFile(dir_ / "zeros.qaw", zeros);
         const CommandResult converted =
             runQaw({"convert", qaw::test::samplePath("long"), "-o", dir_ / "whole.txt"});
         ASSERT_EQ(converted.status, 0) << converted.err;
@@ -64,6 +68,22 @@ TEST_F(SalvageCommand, ConvertRefusesWithoutItAndSalvagesWithIt) {
     EXPECT_TRUE(contains(report, R"("text_bytes_recovered":)" + said[2])) << report;
 }
 
+// The module opens a document whose layout area became zeros, and finds no record in it:
+// without --salvage that stays a warning; with it, and for check, it is damaged, and salvage
+// reads it as it reads the cut.
+TEST_F(SalvageCommand, ZeroFilledTailIsReadAsTheCut) {
+    const CommandResult warned = runQaw({"convert", path("zeros.qaw"), "-o", path("z.txt")});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_TRUE(contains(warned.err, "warning: no text")) << warned.err;
+
+    EXPECT_EQ(runQaw({"convert", "--salvage", path("zeros.qaw"), "-o", path("z.txt")}).status, 1);
+    runQaw({"convert", "--salvage", path("cut.qaw"), "-o", path("cut.txt")});
+    EXPECT_EQ(readFile(path("z.txt")), readFile(path("cut.txt")));
+    const CommandResult check = runQaw({"check", path("zeros.qaw")});
+    EXPECT_TRUE(check.out.starts_with(path("zeros.qaw") + ": damaged: ")) << check.out;
+    EXPECT_EQ(figures(check.out).size(), 4U) << check.out;
+}
+
 TEST_F(SalvageCommand, BatchesCountSalvagedAndFailedApart) {
     const CommandResult batch =
         runQaw({"convert", "--salvage", qaw::test::samplePath("letter"), path("cut.qaw"),
@@ -72,7 +92,7 @@ TEST_F(SalvageCommand, BatchesCountSalvagedAndFailedApart) {
     EXPECT_TRUE(contains(batch.err, "converted 1 of 3; 1 failed; 1 salvaged")) << batch.err;
     EXPECT_TRUE(contains(batch.err, "salvage recovers nothing: the header is cut short"));
     EXPECT_EQ(dir_.entries(),
-              (std::vector<std::string>{"cut.qaw", "header.qaw", "out", "whole.txt"}));
+              (std::vector<std::string>{"cut.qaw", "header.qaw", "out", "whole.txt", "zeros.qaw"}));
     EXPECT_TRUE(std::filesystem::exists(path("out/cut.txt")));
     EXPECT_FALSE(std::filesystem::exists(path("out/header.txt")));
 }

@@ -34,6 +34,11 @@ Finding check(const host::Module &module, const std::filesystem::path &path) {
     }
     WatchedFile file(input.fd.get(), nullptr, nullptr);
     finding.found = examine(module, file.hostFile(), input.fd.get(), Reach::Whole);
+    if (finding.found.verdict == Verdict::Document && finding.found.characters == 0 &&
+        input.size > kNoTextWarningBytes && salvageFindsText(input.fd.get())) {
+        finding.found.verdict = Verdict::Damaged;
+        finding.found.reason = noTextDamagedReason();
+    }
     if (finding.found.verdict == Verdict::Damaged) {
         finding.salvaged = salvageFile(input.fd.get());
         finding.salvaged->image = {};  // only the report is told

@@ -144,7 +144,10 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
                 host::FdFile probe(input.fd.get());
                 const Examination found =
                     examine(conversion.module, probe.hostFile(), input.fd.get(), Reach::FirstText);
-                if (auto warning = noTextWarning(input.size, found.characters)) {
+                if (conversion.salvage && found.characters == 0 &&
+                    salvageFindsText(input.fd.get())) {
+                    damage = noTextDamagedReason();
+                } else if (auto warning = noTextWarning(input.size, found.characters)) {
                     done.result.warnings.push_back(std::move(*warning));
                 }
             }
@@ -152,7 +155,7 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
                 done.result.reason = "--strict: " + done.result.warnings.front();
                 return done;
             }
-            done.stamp = output.commit();
+            if (damage.empty()) done.stamp = output.commit();
         }
     } catch (const std::exception &error) {
         done.result.reason = error.what();

@@ -32,6 +32,11 @@ std::string readFailedReason() {
     return "the module opens it but a read fails: damaged or cut short";
 }
 
+std::string noTextDamagedReason() {
+    return "it opens as a Q&A Write document but yields no text, while its index and texts "
+           "are there: its layout area is lost (a zero-filled or overwritten tail)";
+}
+
 Examination examine(const host::Module &module, HostFile &file, int fd, Reach reach) {
     Examination found;
     found.signature = leadingBytes(fd, kDocumentSignature.size()) == kDocumentSignature;

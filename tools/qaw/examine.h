@@ -44,5 +44,8 @@ std::optional<std::string> replacedBytesWarning(std::uint64_t count, std::string
 // refuses to open, and one it opens but cannot read to its end.
 std::string refusedReason();
 std::string readFailedReason();
+// And one that opens and reads but yields no text, of which salvage recovers text: its layout
+// area was overwritten (a zero-filled tail).
+std::string noTextDamagedReason();
 
 }  // namespace qaw::tool

@@ -32,6 +32,11 @@ salvage::Result salvageFile(int fd) {
     return salvage::salvage(*bytes);
 }
 
+bool salvageFindsText(int fd) {
+    const salvage::Result salvaged = salvageFile(fd);
+    return salvaged.ok() && salvaged.report.damaged() && salvaged.report.textBytesRecovered > 0;
+}
+
 bool imageReads(const host::Module &module, const std::vector<std::uint8_t> &image) {
     host::MemoryFile file(image);
     // No descriptor: the image is in memory, and what matters is only whether it reads.

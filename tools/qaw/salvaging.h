@@ -22,6 +22,9 @@ std::optional<std::vector<std::uint8_t>> wholeFile(int fd);
 // Salvage of the file behind fd; a read error becomes the refusal.
 salvage::Result salvageFile(int fd);
 
+// Whether salvage finds text in a document that the module reads as empty: then it is damaged.
+bool salvageFindsText(int fd);
+
 // Whether the module opens the image and reads it to its end.
 bool imageReads(const host::Module &module, const std::vector<std::uint8_t> &image);
 
