@@ -2,7 +2,7 @@
 # Output formats, as scripts/bench runs them: time and peak memory of `qaw convert` to text,
 # HTML, ODT and events at 1, 10 and 100 MB (the plain corpus), the four formats of a size
 # run in turn in one process_time run pinned to one CPU, medians of RUNS runs; HTML against
-# text (time ratio, memory difference), ODT per MB, events against text; then a one-page
+# text (CPU time ratio, memory difference), ODT per MB, events against text; then a one-page
 # document converted to text against `cat` of it, 200 runs each in turn.
 # Usage: bench-formats.sh QAW PROCESS_TIME MAKE_CORPUS SAMPLES_DIR WORKDIR RUNS CPU
 set -euo pipefail
@@ -21,13 +21,14 @@ for mb in 1 10 100; do
   done
   taskset -c "$cpu" "$process_time" "$runs" "${commands[@]}" >"$work/times-$mb"
   # Lines in the order of the commands: wall, cpu, peak memory, then the command.
-  read -r text_wall text_cpu text_peak _ <"$work/times-$mb"
+  read -r _ text_cpu text_peak _ <"$work/times-$mb"
   while read -r wall cpu_s peak command; do
     to=$(sed 's/.* --to \([a-z]*\) .*/\1/' <<<"$command")
-    against=$(awk -v w="$wall" -v t="$text_wall" -v p="$peak" -v q="$text_peak" -v mb="$mb" \
+    # Ratios of CPU time, which other processes on the machine disturb least.
+    against=$(awk -v c="$cpu_s" -v t="$text_cpu" -v p="$peak" -v q="$text_peak" -v mb="$mb" \
       -v to="$to" 'BEGIN {
-        line = sprintf("time %.2fx, memory %+.1f MB", w / t, p - q)
-        if (to == "odt") line = line sprintf("; %.3f s and %.1f MB per MB", w / mb, p / mb)
+        line = sprintf("cpu %.2fx, memory %+.1f MB", c / t, p - q)
+        if (to == "odt") line = line sprintf("; %.3f cpu s and %.1f MB peak per MB", c / mb, p / mb)
         print line }')
     printf '%-8s %-7s %10.3f %10.3f %10.1f   %s\n' "$mb MB" "$to" "$wall" "$cpu_s" "$peak" "$against"
   done <"$work/times-$mb"
