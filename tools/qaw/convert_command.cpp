@@ -42,6 +42,23 @@ Converted failure(Verdict verdict, std::string reason) {
     return done;
 }
 
+// The conversion of file into output, or why the output cannot be written.
+struct Attempt {
+    render::ConvertResult result;
+    std::string writeError;  // empty when the output took every byte
+};
+
+Attempt convertInto(const Conversion &conversion, HostFile &file, const Job &job,
+                    OutputFile &output) {
+    try {
+        return {render::convert(conversion.module, file, conversion.format, conversion.codePage,
+                                output.output(), {render::titleFromPath(job.input)}),
+                {}};
+    } catch (const render::OutputError &error) {
+        return {{}, "cannot write " + job.output.string() + ": " + error.what()};
+    }
+}
+
 // A refused input, rebuilt by salvage and converted from the image; damage says why it was
 // refused.
 Converted salvageOne(const Conversion &conversion, const Job &job, const InputFile &input,
@@ -57,15 +74,9 @@ Converted salvageOne(const Conversion &conversion, const Job &job, const InputFi
     done.result.reason = damage;
     OutputFile output(job.output, conversion.sync);
     host::MemoryFile file(salvaged.image);
-    render::ConvertResult result;
-    try {
-        result = render::convert(conversion.module, file.hostFile(), conversion.format,
-                                 conversion.codePage, output.output(),
-                                 {render::titleFromPath(job.input)});
-    } catch (const render::OutputError &error) {
-        return failure(Verdict::Damaged,
-                       "cannot write " + job.output.string() + ": " + error.what());
-    }
+    const Attempt attempt = convertInto(conversion, file.hostFile(), job, output);
+    if (!attempt.writeError.empty()) return failure(Verdict::Damaged, attempt.writeError);
+    const render::ConvertResult &result = attempt.result;
     if (!result.ok()) {
         return failure(Verdict::Damaged,
                        damage + "; the salvaged image does not read either: " + result.reason);
@@ -106,16 +117,10 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
     std::string damage;  // why the module refuses a file that begins as a document
     try {
         OutputFile output(job.output, conversion.sync);
-        render::ConvertResult result;
         WatchedFile file(input.fd.get(), &conversion.progress, &slot);
-        try {
-            result = render::convert(conversion.module, file.hostFile(), conversion.format,
-                                     conversion.codePage, output.output(),
-                                     {render::titleFromPath(job.input)});
-        } catch (const render::OutputError &error) {
-            return failure(Verdict::Document,
-                           "cannot write " + job.output.string() + ": " + error.what());
-        }
+        const Attempt attempt = convertInto(conversion, file.hostFile(), job, output);
+        if (!attempt.writeError.empty()) return failure(Verdict::Document, attempt.writeError);
+        const render::ConvertResult &result = attempt.result;
         if (!result.ok() && abandonRequested()) {
             return failure(Verdict::Document, "abandoned at the second interruption");
         }
