@@ -1,5 +1,6 @@
 // Replaying record texts: the text code language turned into output routine calls.
 #include <cstdint>
+#include <cstring>
 
 #include "input/stream_block.h"
 #include "interface/output_calls.h"
@@ -13,6 +14,7 @@ constexpr std::uint8_t kEscape = 0xFF;
 constexpr std::uint8_t kSpace = 0x20;
 constexpr std::uint16_t kAlignSkipLimit = 250;
 constexpr std::uint16_t kLongestText = 0x7FFF;
+constexpr int kShortRun = 4;
 
 enum Code : std::uint16_t {
     kParagraphEnd = 0x01,
@@ -61,13 +63,36 @@ std::uint16_t skipSpaces(std::uint16_t limit, ProcBlock *proc) {
     return static_cast<std::uint16_t>(count - 1);
 }
 
+// The first escape byte in [from, end), or end: eight bytes a step while eight remain (the
+// lowest flagged byte of a little-endian word is the first escape in it).
+inline const std::uint8_t *findEscape(const std::uint8_t *from, const std::uint8_t *end) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    while (end - from >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, from, sizeof word);
+        const std::uint64_t inverted = ~word;  // an escape byte becomes a zero byte
+        const std::uint64_t zeros = (inverted - kOnes) & ~inverted & kHighs;
+        if (zeros != 0) return from + (__builtin_ctzll(zeros) >> 3);
+        from += 8;
+    }
+    while (from != end && *from != kEscape) ++from;
+    return from;
+}
+
 // The characters from cursor up to end or the first escape byte, one call each; returns where
-// it stopped. Out of line and aligned: inlined, the loop's speed changed by up to a third with
-// where unrelated changes of the code around it happened to place it.
+// it stopped. The run's end is found first, so the calls take one branch for two characters.
+// Out of line and aligned: inlined, with a test per character, the loop measured from 0.87 to
+// 1.2 times the floor as unrelated changes of the code around it moved it.
 [[gnu::noinline, gnu::aligned(64)]] const std::uint8_t *sendRun(const ProcBlock *proc,
                                                                 const std::uint8_t *cursor,
                                                                 const std::uint8_t *end) {
-    while (cursor != end && *cursor != kEscape) callCharacter(proc, *cursor++);
+    const std::uint8_t *const runEnd = findEscape(cursor, end);
+    for (; runEnd - cursor >= 2; cursor += 2) {
+        callCharacter(proc, cursor[0]);
+        callCharacter(proc, cursor[1]);
+    }
+    if (cursor != runEnd) callCharacter(proc, *cursor++);
     return cursor;
 }
 
@@ -108,7 +133,12 @@ struct Replay {
         if (reach <= 0) return false;
         const std::uint8_t *const start = stream->cursor;
         const std::uint8_t *const end = start + reach;
-        const std::uint8_t *const cursor = sendRun(proc, start, end);
+        // A text dense in codes has a word at most between them: sent here, without the call.
+        const std::uint8_t *cursor = start;
+        for (int k = 0; k < kShortRun && cursor != end && *cursor != kEscape; ++k) {
+            callCharacter(proc, *cursor++);
+        }
+        if (cursor != end && *cursor != kEscape) cursor = sendRun(proc, cursor, end);
         const auto taken = static_cast<std::int16_t>(cursor - start);
         stream->cursor = cursor;
         stream->unread = static_cast<std::int16_t>(stream->unread - taken);
