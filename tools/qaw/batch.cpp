@@ -38,11 +38,12 @@ class OutputNames {
 // Where the output of input goes below outdir.
 std::optional<std::filesystem::path> relativeOutput(const Input &input,
                                                     const PlanRequest &request) {
-    const std::optional<std::filesystem::path> &root =
-        request.keepTree ? request.keepTree : input.foundUnder;
-    std::filesystem::path relative = input.path.filename();
+    std::optional<std::filesystem::path> root = request.keepTree;
+    if (!root && input.foundUnder != Input::kNotFound) root = request.directories[input.foundUnder];
+    const std::filesystem::path path = input.path;
+    std::filesystem::path relative = path.filename();
     if (root) {
-        relative = absoluteNormal(input.path).lexically_relative(absoluteNormal(*root));
+        relative = absoluteNormal(path).lexically_relative(absoluteNormal(*root));
         if (relative.empty() || *relative.begin() == "..") return std::nullopt;
     }
     std::filesystem::path name = relative.parent_path() / relative.stem();
@@ -67,13 +68,13 @@ Plan planBatch(const PlanRequest &request) {
         if (request.outdir) {
             const std::optional<std::filesystem::path> relative = relativeOutput(input, request);
             if (!relative) {
-                plan.refusal = input.path.string() + ": not below the --keep-tree root " +
-                               request.keepTree->string();
+                plan.refusal =
+                    input.path + ": not below the --keep-tree root " + request.keepTree->string();
                 return plan;
             }
-            job.output = *request.outdir / *relative;
+            job.output = (*request.outdir / *relative).native();
         } else if (request.output) {
-            job.output = *request.output;
+            job.output = request.output->native();
         }
         plan.jobs.push_back(std::move(job));
     }
@@ -91,32 +92,30 @@ Plan planBatch(const PlanRequest &request) {
         const Job &job = plan.jobs[i];
         if (job.output == "-") continue;
         if (const Job *input = overwritesInput(job.output)) {
-            plan.refusal = job.output.string() + ": the output would overwrite the input " +
-                           input->input.string();
+            plan.refusal = job.output + ": the output would overwrite the input " + input->input;
             return plan;
         }
         const auto [found, fresh] = outputs.emplace(names.of(job.output), i);
         if (!fresh) {
-            plan.refusal = job.output.string() + ": both " +
-                           plan.jobs[found->second].input.string() + " and " + job.input.string() +
-                           " would be written there";
+            plan.refusal = job.output + ": both " + plan.jobs[found->second].input + " and " +
+                           job.input + " would be written there";
             return plan;
         }
-        const std::filesystem::path directory =
-            job.output.has_parent_path() ? job.output.parent_path() : ".";
+        std::filesystem::path directory = std::filesystem::path(job.output).parent_path();
+        if (directory.empty()) directory = ".";
         if (directories.insert(directory.native()).second) {
             plan.outputDirectories.push_back(directory);
         }
     }
     if (request.report) {
         if (const Job *input = overwritesInput(*request.report)) {
-            plan.refusal = request.report->string() + ": the report would overwrite the input " +
-                           input->input.string();
+            plan.refusal =
+                request.report->string() + ": the report would overwrite the input " + input->input;
             return plan;
         }
         if (const auto found = outputs.find(names.of(*request.report)); found != outputs.end()) {
-            plan.refusal = plan.jobs[found->second].output.string() +
-                           ": the output would overwrite the report";
+            plan.refusal =
+                plan.jobs[found->second].output + ": the output would overwrite the report";
             return plan;
         }
     }

@@ -16,10 +16,11 @@
 
 namespace qaw::tool {
 
+// Paths as plain strings, as in Input.
 struct Job {
-    std::filesystem::path input;
-    std::filesystem::path output;  // "-" for standard output
-    std::uint64_t size = 0;        // the input's size when planned
+    std::string input;
+    std::string output;      // "-" for standard output
+    std::uint64_t size = 0;  // the input's size when planned
 };
 
 struct Plan {
@@ -30,7 +31,8 @@ struct Plan {
 
 struct PlanRequest {
     std::span<const Input> inputs;
-    std::optional<std::filesystem::path> output;  // one input's output; "-": standard output
+    std::span<const std::filesystem::path> directories;  // InputList::directories
+    std::optional<std::filesystem::path> output;         // one input's output; "-": standard output
     std::optional<std::filesystem::path> outdir;
     std::optional<std::filesystem::path> keepTree;  // mirror the folders below this root
     render::Format format = render::Format::Text;

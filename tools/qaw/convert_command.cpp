@@ -55,7 +55,7 @@ Attempt convertInto(const Conversion &conversion, HostFile &file, const Job &job
                                 output.output(), {render::titleFromPath(job.input)}),
                 {}};
     } catch (const render::OutputError &error) {
-        return {{}, "cannot write " + job.output.string() + ": " + error.what()};
+        return {{}, "cannot write " + job.output + ": " + error.what()};
     }
 }
 
@@ -185,39 +185,45 @@ struct Totals {
 };
 
 // --resume: the inputs the report shows converted whose output is still there, unchanged.
-// The report is rewritten without the lines of the inputs that are to be converted again,
-// so each input keeps one line.
+// The report is rewritten without the lines of the inputs that are to be converted again
+// (and without lines cut short), so each input keeps one line. Two passes over the file, so
+// that memory holds a line number per input rather than the report.
 std::vector<bool> resumeFrom(const std::filesystem::path &path, const std::vector<Job> &jobs) {
     std::vector<bool> done(jobs.size(), false);
     std::error_code missing;
     if (!std::filesystem::exists(path, missing)) return done;
-    const ReportContents contents = readReport(path);
-    std::unordered_map<std::string, std::size_t> jobOf;
-    for (std::size_t i = 0; i < jobs.size(); ++i) jobOf.emplace(jobs[i].input.native(), i);
-    std::unordered_map<std::string, std::size_t> kept;  // input -> line kept for it
-    for (std::size_t n = 0; n < contents.entries.size(); ++n) {
-        const ReportEntry &entry = contents.entries[n];
-        const auto job = jobOf.find(entry.input);
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::unordered_map<std::string_view, std::size_t> jobOf;
+    for (std::size_t i = 0; i < jobs.size(); ++i) jobOf.emplace(jobs[i].input, i);
+    std::vector<std::size_t> keptOfJob(jobs.size(), kNone);
+    std::unordered_map<std::string, std::size_t> keptOfOther;  // another run's inputs
+    std::size_t count = 0;
+    scanReport(path, [&](std::size_t number, std::optional<ReportEntry> &entry, std::string_view) {
+        count = number + 1;
+        if (!entry) return;
+        const auto job = jobOf.find(entry->input);
         if (job == jobOf.end()) {
-            kept[entry.input] = n;  // another run's input: its line stays
-            continue;
+            keptOfOther[entry->input] = number;
+            return;
         }
-        const bool whole = entry.result.outcome == Outcome::Converted &&
-                           entry.output == jobs[job->second].output.native() && entry.stamp &&
-                           stampOf(entry.output) == entry.stamp;
+        const bool whole = entry->result.outcome == Outcome::Converted &&
+                           entry->output == jobs[job->second].output && entry->stamp &&
+                           stampOf(entry->output) == entry->stamp;
         done[job->second] = whole;
-        if (whole) {
-            kept[entry.input] = n;
-        } else {
-            kept.erase(entry.input);
-        }
+        keptOfJob[job->second] = whole ? number : kNone;
+    });
+    std::vector<bool> keep(count, false);
+    for (const std::size_t number : keptOfJob) {
+        if (number != kNone) keep[number] = true;
     }
-    std::vector<bool> keep(contents.entries.size(), false);
-    for (const auto &[input, n] : kept) keep[n] = true;
+    for (const auto &[input, number] : keptOfOther) keep[number] = true;
     OutputFile rewritten(path);
-    for (std::size_t n = 0; n < contents.entries.size(); ++n) {
-        if (keep[n]) rewritten.output().write(contents.lines[n]);
-    }
+    scanReport(
+        path,
+        [&](std::size_t number, std::optional<ReportEntry> &, std::string_view text) {
+            if (number < keep.size() && keep[number]) rewritten.output().write(text);
+        },
+        false);
     rewritten.commit();
     return done;
 }
@@ -299,8 +305,8 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
     }
     (void)processUmask();  // read once, before the workers start
 
-    Plan plan =
-        planBatch({list.inputs, output, options.outdir, options.keepTree, *format, options.report});
+    Plan plan = planBatch({list.inputs, list.directories, output, options.outdir, options.keepTree,
+                           *format, options.report});
     if (!plan.refusal.empty()) {
         reportError(plan.refusal, "refused; nothing was written");
         return kExitUsage;
@@ -349,8 +355,9 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
     Progress progress(total, bytes, workers);
     const bool toStdout = output && *output == "-";
     const bool draw = !options.quiet && !toStdout && ::isatty(STDERR_FILENO) == 1;
-    Console console(progress, draw,
-                    [&](std::size_t i) { return plan.jobs[i].input.filename().string(); });
+    Console console(progress, draw, [&](std::size_t i) {
+        return std::filesystem::path(plan.jobs[i].input).filename().string();
+    });
 
     const Conversion conversion{*module,
                                 *format,
@@ -378,7 +385,7 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
             slot.job = i;
             const Converted done = convertOne(conversion, job, slot);
             slot.job = Progress::kIdle;
-            const std::string name = job.input.string();
+            const std::string &name = job.input;
             for (const std::string &warning : done.result.warnings) {
                 console.say(name, "warning: " + warning);
             }
@@ -412,8 +419,8 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
             }
             if (report) {
                 try {
-                    report->add(reportLine(
-                        {job.input.native(), job.output.native(), done.result, done.stamp}, facts));
+                    report->add(
+                        reportLine({job.input, job.output, done.result, done.stamp}, facts));
                 } catch (const std::exception &error) {
                     const std::lock_guard lock(totalsMutex);
                     if (reportProblem.empty()) reportProblem = error.what();

@@ -48,17 +48,20 @@ std::string addDocumentsUnder(const std::filesystem::path &directory, InputList 
     }
     if (error) return directory.string() + ": " + error.message();
     std::sort(found.begin(), found.end());
-    for (std::filesystem::path &path : found) list.inputs.push_back({std::move(path), directory});
+    list.directories.push_back(directory);
+    for (std::filesystem::path &path : found) {
+        list.inputs.push_back({std::move(path).native(), list.directories.size() - 1});
+    }
     return {};
 }
 
 // Adds path, or with recursive the documents under it when it is a directory.
-std::string addInput(std::filesystem::path path, bool recursive, InputList &list) {
+std::string addInput(std::string path, bool recursive, InputList &list) {
     struct stat status {};
     if (recursive && path != "-" && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         return addDocumentsUnder(path, list);
     }
-    list.inputs.push_back({std::move(path), std::nullopt});
+    list.inputs.push_back({std::move(path)});
     return {};
 }
 
@@ -66,7 +69,7 @@ std::string addInput(std::filesystem::path path, bool recursive, InputList &list
 
 InputList gatherInputs(const InputRequest &request) {
     InputList list;
-    std::vector<std::filesystem::path> listed;
+    std::vector<std::string> listed;
     if (request.filesFrom) {
         std::string text;
         const bool fromStdin = *request.filesFrom == "-";
@@ -88,10 +91,10 @@ InputList gatherInputs(const InputRequest &request) {
     }
     list.inputs.reserve(request.named.size() + listed.size());
     for (const std::filesystem::path &path : request.named) {
-        list.error = addInput(path, request.recursive, list);
+        list.error = addInput(path.native(), request.recursive, list);
         if (!list.error.empty()) return list;
     }
-    for (std::filesystem::path &path : listed) {
+    for (std::string &path : listed) {
         list.error = addInput(std::move(path), request.recursive, list);
         if (!list.error.empty()) return list;
     }

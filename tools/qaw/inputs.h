@@ -9,11 +9,14 @@
 
 namespace qaw::tool {
 
+// Paths are kept as plain strings: a batch holds millions, and a std::filesystem::path
+// costs several times its length in parsed components.
 struct Input {
-    std::filesystem::path path;
-    // For a document found under a directory given with --recursive: that directory,
-    // below which its output keeps the same folders.
-    std::optional<std::filesystem::path> foundUnder;
+    std::string path;
+    // For a document found under a directory given with --recursive: that directory (an
+    // index into InputList::directories), below which its output keeps the same folders.
+    std::size_t foundUnder = kNotFound;
+    static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 };
 
 struct InputRequest {
@@ -25,6 +28,7 @@ struct InputRequest {
 
 struct InputList {
     std::vector<Input> inputs;
+    std::vector<std::filesystem::path> directories;  // the directories given with --recursive
     std::string error;        // why the list cannot be made; empty when it was
     std::size_t skipped = 0;  // files under the directories that are not documents
 };

@@ -126,29 +126,26 @@ void ReportWriter::close() {
     fd_.reset();
 }
 
-ReportContents readReport(const std::filesystem::path &path) {
+void scanReport(
+    const std::filesystem::path &path,
+    const std::function<void(std::size_t, std::optional<ReportEntry> &, std::string_view)> &each,
+    bool parse) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw std::runtime_error(path.string() + ": " + std::generic_category().message(errno));
     }
-    ReportContents contents;
     std::string text;
-    while (std::getline(in, text)) {
-        if (text.empty()) continue;
-        // A line without its newline was cut short by a killed run.
-        if (in.eof()) {
-            ++contents.unreadableLines;
-            break;
+    for (std::size_t number = 0; std::getline(in, text); ++number) {
+        std::optional<ReportEntry> entry;
+        if (!in.eof()) {  // a line without its newline was cut short by a killed run
+            if (parse) entry = entryOf(text);
+            text += '\n';
         }
-        std::optional<ReportEntry> entry = entryOf(text);
-        if (!entry) {
-            ++contents.unreadableLines;
-            continue;
-        }
-        contents.entries.push_back(std::move(*entry));
-        contents.lines.push_back(text + "\n");
+        each(number, entry, text);
     }
-    return contents;
+    if (in.bad()) {
+        throw std::runtime_error(path.string() + ": " + std::generic_category().message(errno));
+    }
 }
 
 }  // namespace qaw::tool

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -50,12 +51,13 @@ class ReportWriter {
     std::mutex mutex_;
 };
 
-struct ReportContents {
-    std::vector<ReportEntry> entries;
-    std::vector<std::string> lines;   // the text of each entry, as it was read
-    std::size_t unreadableLines = 0;  // not JSON, or not a report line (a line cut short)
-};
-// Reads a report. Throws std::runtime_error when the file cannot be read.
-ReportContents readReport(const std::filesystem::path &path);
+// Calls each(number, entry, text) for every line of a report, numbered from 0, with its text
+// (newline included); entry is empty for a line that is not JSON or not a report line, and
+// for a last line without its newline (cut short by a killed run). Throws
+// std::runtime_error when the file cannot be read. Without parse, entry is always empty.
+void scanReport(
+    const std::filesystem::path &path,
+    const std::function<void(std::size_t, std::optional<ReportEntry> &, std::string_view)> &each,
+    bool parse = true);
 
 }  // namespace qaw::tool
