@@ -71,13 +71,15 @@ QAW_API void VwLocalUp(HostFile *hostFile, StreamBlock **outStream, ProcBlock *p
         stream->bufferBase = 0;
         stream->hostFile = hostFile;
         stream->allocHandle = handle;
+        stream->inCall = 0;
         *outStream = stream;
     }
 }
 
 QAW_API HostFile *VwLocalDown(StreamBlock *stream, HostFile **outHostFile) {
     HostFile *hostFile = nullptr;
-    if (stream != nullptr) {
+    // A stream a reading call is using stays: releasing it would pull it from under the call.
+    if (stream != nullptr && stream->inCall == 0) {
         hostFile = stream->hostFile;
         qaw::blockFree(stream->allocHandle);
     }

@@ -24,6 +24,7 @@ struct StreamBlock {
     const std::uint8_t *cursor;  // next byte to hand out
     HostFile *hostFile;          // not owned
     qaw::BlockHandle allocHandle;
+    std::uint8_t inCall;  // 1 while a reading entry point runs over the stream
 };
 
 namespace qaw {

@@ -31,7 +31,9 @@ QAW_API void VwGetData(void *destination, ProcBlock *proc) {
 }
 
 QAW_API void VwSetData(const void *source, ProcBlock *proc) {
-    if (source == nullptr || proc == nullptr) return;
+    // Inside a reading call the record number in the save record would change under the
+    // call, which indexes its window by it.
+    if (source == nullptr || proc == nullptr || proc->inCall != 0) return;
     std::memcpy(proc, source, QAW_SAVE_DATA_SIZE);
 }
 

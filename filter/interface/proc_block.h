@@ -77,26 +77,6 @@ static_assert(offsetof(ProcBlock, stream) == QAW_SAVE_DATA_SIZE);
 
 namespace qaw {
 
-// Marks the block as inside a reading entry point while it lives, so that a call back into
-// the module from an output routine can be refused. entered() is false for a NULL block and
-// for one already inside a call.
-class CallGuard {
-  public:
-    explicit CallGuard(ProcBlock *proc)
-        : proc_(proc != nullptr && proc->inCall == 0 ? proc : nullptr) {
-        if (proc_ != nullptr) proc_->inCall = 1;
-    }
-    ~CallGuard() {
-        if (proc_ != nullptr) proc_->inCall = 0;
-    }
-    CallGuard(const CallGuard &) = delete;
-    CallGuard &operator=(const CallGuard &) = delete;
-    bool entered() const { return proc_ != nullptr; }
-
-  private:
-    ProcBlock *proc_;
-};
-
 // Low 16 bits of the record count, as every comparison reads it.
 inline std::int16_t recordCount16(const ProcBlock *proc) {
     return static_cast<std::int16_t>(proc->recordCount & 0xFFFFu);

@@ -5,6 +5,7 @@
 #include "input/stream_block.h"
 #include "interface/output_calls.h"
 #include "reader/attributes.h"
+#include "reader/call_guard.h"
 #include "reader/file_layout.h"
 #include "reader/reader.h"
 
@@ -145,7 +146,7 @@ extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1
                                         uint32_t /*ignored2*/, void *openInfo, ProcBlock *proc) {
     using namespace qaw;
     if (openInfo != nullptr) fillOpenInfo(static_cast<unsigned char *>(openInfo));
-    const CallGuard guard(proc);
+    const CallGuard guard(proc, stream);
     if (stream == nullptr || !guard.entered()) return -1;
 
     proc->selectorNumber = 1;

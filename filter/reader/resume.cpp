@@ -3,6 +3,7 @@
 
 #include "input/stream_block.h"
 #include "interface/output_calls.h"
+#include "reader/call_guard.h"
 #include "reader/reader.h"
 
 extern "C" {
@@ -14,7 +15,7 @@ QAW_API int16_t VwStreamTell(StreamBlock *stream, uint32_t *outPosition) {
 }
 
 QAW_API int16_t VwStreamSeek(StreamBlock *stream, ProcBlock *proc) {
-    const qaw::CallGuard guard(proc);
+    const qaw::CallGuard guard(proc, stream);
     if (stream == nullptr || !guard.entered()) return -1;
     proc->stream = stream;
     // A negative record would be positioned as record 0 while keeping a number no read can
@@ -29,7 +30,7 @@ QAW_API int16_t VwStreamSeek(StreamBlock *stream, ProcBlock *proc) {
 }
 
 QAW_API int16_t VwStreamSection(StreamBlock * /*stream*/, ProcBlock *proc) {
-    const qaw::CallGuard guard(proc);
+    const qaw::CallGuard guard(proc, nullptr);
     if (!guard.entered()) return -1;
     qaw::callSection(proc);
     return 0;

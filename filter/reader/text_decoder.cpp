@@ -5,6 +5,7 @@
 #include "input/stream_block.h"
 #include "interface/output_calls.h"
 #include "reader/attributes.h"
+#include "reader/call_guard.h"
 #include "reader/reader.h"
 
 namespace qaw {
@@ -218,7 +219,7 @@ void Replay::carryOut(std::uint16_t code) {
 
 extern "C" QAW_API int16_t VwStreamRead(StreamBlock *stream, ProcBlock *proc) {
     using namespace qaw;
-    const CallGuard guard(proc);
+    const CallGuard guard(proc, stream);
     if (stream == nullptr || !guard.entered()) return -1;
     const std::uint32_t position = streamTell(stream);
     proc->stream = stream;

@@ -83,12 +83,13 @@
  *     - VwGetRtns, VwGetInfo and the shared no-op;
  *     - VwSetUser and VwSetSoRtn on the block being read: they take effect at the next call;
  *     - every entry point on other documents' blocks, which share nothing with this one.
- *   On the block being read, VwStreamOpen, VwStreamSection, VwStreamRead and VwStreamSeek
- *   are refused (-1, nothing changed), and VwFreeProc does nothing: release it once the
- *   call has returned. The host must not call VwLocalUp, VwLocalDown or VwSetData on the
- *   block being read or its stream, nor read that stream through another block; VwGetData
- *   and VwStreamTell are harmless there but give no place to resume (take the place right
- *   after the entry point has returned).
+ *   What would pull the running call's block or stream from under it is refused, changing
+ *   nothing: VwStreamOpen, VwStreamSection, VwStreamRead and VwStreamSeek on that block, or
+ *   on that stream through another block, answer -1; VwFreeProc and VwSetData on that block
+ *   and VwLocalDown of that stream do nothing (VwLocalDown gives and stores NULL). Release
+ *   them once the call has returned. VwLocalUp on that block resets its routines, so the
+ *   rest of the call reaches none of the host's. VwGetData and VwStreamTell are harmless
+ *   there but give no place to resume: take the place right after the entry point returns.
  *
  * HOST CONVENTIONS of the project's own hosts (the module fixes only the calls):
  *   - units are twips (1/1440 inch): an indent is columns x 144, spacing is lines x 240
@@ -397,7 +398,8 @@ QAW_API void VwSetUser(uint32_t user1, uint32_t user2, ProcBlock *proc);
  * installs the shared no-op; other numbers are ignored. Takes effect at the next call. */
 QAW_API void VwSetSoRtn(int32_t routineId, VwRoutine routine, ProcBlock *proc);
 /* Copy the 24-byte save record out of and into the block, all bytes as they stand; with a
- * NULL block or buffer they do nothing. */
+ * NULL block or buffer they do nothing, and VwSetData does nothing from inside an output
+ * routine of the block. */
 QAW_API void VwGetData(void *destination, ProcBlock *proc);
 QAW_API void VwSetData(const void *source, ProcBlock *proc);
 
@@ -409,15 +411,15 @@ QAW_API void VwSetData(const void *source, ProcBlock *proc);
  * until VwLocalDown and calls it only from inside the reading entry points. */
 QAW_API void VwLocalUp(HostFile *hostFile, StreamBlock **outStream, ProcBlock *proc);
 /* Releases the stream block; stores its host file through outHostFile (when not NULL) and
- * returns it. The host file itself is the host's to close. A NULL stream releases nothing
- * and gives NULL. */
+ * returns it. The host file itself is the host's to close. A NULL stream, or one a reading
+ * call is using (from inside an output routine), releases nothing and gives NULL. */
 QAW_API HostFile *VwLocalDown(StreamBlock *stream, HostFile **outHostFile);
 
 /* ---- Reading --------------------------------------------------------------------------- */
 
 /* VwStreamOpen, VwStreamSection, VwStreamRead and VwStreamSeek answer -1 and change nothing
- * when called from inside an output routine of the same block; every one of these answers -1
- * when a block or stream it needs is NULL. */
+ * when called from inside an output routine of the same block or over the same stream; every
+ * one of these answers -1 when a block or stream it needs is NULL. */
 
 /* Fills openInfo (may be NULL) even when the open fails, checks the signature at the
  * stream's current position, reads layout and index, positions on the start record and

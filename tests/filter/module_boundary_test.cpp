@@ -130,6 +130,7 @@ struct Inside {
     const std::vector<std::uint8_t> *otherDocument = nullptr;
     std::string text, otherText, afterSwitch;
     std::vector<int> answers;  // the module's answers to the calls made from inside
+    HostFile *releasedFile = nullptr;
     int paragraphs = 0;
 };
 
@@ -155,10 +156,17 @@ std::int32_t insideBreak(std::uint32_t what, std::uint32_t /*b*/, std::uint32_t 
                   m.VwStreamSeek(outer.stream, outer.proc),
                   m.VwStreamSection(outer.stream, outer.proc),
                   m.VwStreamOpen(outer.stream, 0, 0, info.data(), outer.proc)};
-    m.VwFreeProc(outer.proc);  // refused: the block is being read
+    // Refused too: what would pull the block or its stream from under the running read.
+    m.VwFreeProc(outer.proc);
+    std::array<std::uint8_t, QAW_SAVE_DATA_SIZE> nowhere{};
+    nowhere.fill(0xFF);  // record -1, which no window holds
+    m.VwSetData(nowhere.data(), outer.proc);
+    in.releasedFile = outer.file.hostFile();
+    EXPECT_EQ(m.VwLocalDown(outer.stream, &in.releasedFile), nullptr);
 
-    // Another document is read in full from in here.
+    // Another document is read in full from in here, but not over the stream being read.
     Reading other(*in.otherDocument);
+    in.answers.push_back(m.VwStreamOpen(outer.stream, 0, 0, nullptr, other.proc));
     setContext(other.proc, &in.otherText);
     m.VwSetSoRtn(QAW_ROUTINE_CHARACTER, reinterpret_cast<VwRoutine>(&keepText), other.proc);
     in.answers.push_back(m.VwStreamOpen(other.stream, 0, 0, nullptr, other.proc));
@@ -170,7 +178,7 @@ std::int32_t insideBreak(std::uint32_t what, std::uint32_t /*b*/, std::uint32_t 
     return QAW_BREAK_ANSWER_GO_ON;
 }
 
-TEST(CallsFromARoutine, SameBlockIsRefusedOtherDocumentsAndSettingsWork) {
+TEST(CallsFromARoutine, WhatWouldPullTheReadAwayIsRefusedOtherDocumentsAndSettingsWork) {
     const ModuleExports &m = api();
     const std::vector<std::uint8_t> outerBytes = document({"First", "Second"});
     const std::vector<std::uint8_t> otherBytes = document({"Other"});
@@ -185,7 +193,9 @@ TEST(CallsFromARoutine, SameBlockIsRefusedOtherDocumentsAndSettingsWork) {
 
     EXPECT_EQ(m.VwStreamRead(outer.stream, outer.proc), QAW_STATUS_OK);
     EXPECT_EQ(in.answers, (std::vector<int>{QAW_STATUS_FAILED, QAW_STATUS_FAILED, QAW_STATUS_FAILED,
-                                            QAW_STATUS_FAILED, QAW_STATUS_OK, QAW_STATUS_OK}));
+                                            QAW_STATUS_FAILED, QAW_STATUS_FAILED, QAW_STATUS_OK,
+                                            QAW_STATUS_OK}));
+    EXPECT_EQ(in.releasedFile, nullptr);
     EXPECT_EQ(in.text, "First");
     EXPECT_EQ(in.afterSwitch, "Second");
     EXPECT_EQ(in.otherText, "Other");
