@@ -94,7 +94,8 @@
  * HOST CONVENTIONS of the project's own hosts (the module fixes only the calls):
  *   - units are twips (1/1440 inch): an indent is columns x 144, spacing is lines x 240
  *     (QawUnits);
- *   - routine 1: one byte of text in the document's 8-bit code page (IBM 437 by default);
+ *   - routine 1: one byte of text in the document's 8-bit code page (IBM 437 by default,
+ *     with the screen's glyphs for its control bytes: qaw/screen_glyphs.h);
  *   - routine 2: 3 tab, 4 hard page break;
  *   - routine 5: (1, 0) paragraph end, (2, 0) end of document; answering 1 stops there;
  *   - routine 18: start of the document's section;

@@ -5,19 +5,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "qaw/screen_glyphs.h"
+
 namespace qaw::render {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-// What the screen showed for the control bytes 0x01 to 0x1F (index 0 is unused), and for
-// 0x7F. §, ¶ and the arrows turn up in ordinary business text.
-constexpr std::array<char32_t, 0x20> kLowGlyphs = {
-    0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-};
-constexpr char32_t kDeleteGlyph = 0x2302;
 
 class Iconv {
   public:
@@ -98,9 +91,9 @@ CodePage::CodePage(std::string_view name) : name_(name) {
     CodePoints points = codePoints(name_);
     // Any name iconv gives the DOS page (CP437, 437, ...) gets the screen's glyphs too.
     if (points == codePoints(std::string(kDefaultCodePage))) {
-        for (std::size_t byte = 1; byte < kLowGlyphs.size(); ++byte)
-            points[byte] = kLowGlyphs[byte];
-        points[0x7F] = kDeleteGlyph;
+        for (std::size_t byte = 1; byte < QAW_SCREEN_GLYPH_COUNT; ++byte)
+            points[byte] = QAW_SCREEN_GLYPHS[byte];
+        points[0x7F] = QAW_SCREEN_GLYPH_DELETE;
     }
     for (std::size_t byte = 0; byte < table_.size(); ++byte) {
         char32_t c = points[byte].value_or(kReplacement);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # An installed copy serves hosts built outside the project: cmake --install into a fresh
 # prefix, then a small host built against it with find_package and with pkg-config reads a
-# sample; the installed qaw finds the installed module, and nothing else, by the install's
-# layout.
+# sample; every public header is installed and compiles alone, as C99 and as C++; the
+# installed qaw finds the installed module, and nothing else, by the install's layout.
 # Usage: check_install.sh BUILD_DIR DOCUMENT
 set -euo pipefail
 build=$1 document=$2
@@ -36,6 +36,18 @@ ${CXX:-c++} "$here/consumer/consumer.cpp" "${flags[@]}" -o "$work/pc-consumer" |
 "$work/pc-consumer" "$document" "$libdir/libqawfilter.so" >"$work/pc.txt" ||
   fail "the pkg-config consumer cannot read $document"
 cmp -s "$expected" "$work/pc.txt" || fail "the pkg-config consumer reads other text"
+
+# Every public header is installed and stands on its own, in C99 and in C++ (a declaration
+# after it, as a translation unit must hold one).
+for header in "$here"/../../include/qaw/*.h; do
+  name=qaw/$(basename "$header")
+  [ -f "$prefix/include/$name" ] || fail "$name is not installed"
+  unit=$(printf '#include "%s"\ntypedef int after_the_header;' "$name")
+  ${CC:-cc} -x c -std=c99 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -I "$prefix/include" \
+    - <<<"$unit" || fail "the installed $name does not compile as C99"
+  ${CXX:-c++} -x c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror -fsyntax-only \
+    -I "$prefix/include" - <<<"$unit" || fail "the installed $name does not compile as C++"
+done
 
 # The installed qaw finds the installed module with no help, and without it finds none: no
 # path of the build tree is left in it.

@@ -4,19 +4,11 @@
 
 #include <array>
 
+#include "qaw/screen_glyphs.h"
+
 namespace qaw::writer::detail {
 
 namespace {
-
-// What the screen showed for the bytes 0x01 to 0x1F (index 0 is unused) and for 0x7F. The
-// converter has its own copy: the writer reads none of it, and the fidelity document's round
-// trip holds the two to the same glyphs.
-constexpr std::array<char32_t, 0x20> kLowGlyphs = {
-    0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-};
-constexpr char32_t kDeleteGlyph = 0x2302;
 
 // What iconv says bytes 0x80..0xFF stand for; 0 where it gives no single code point.
 std::array<char32_t, 128> highHalf() {
@@ -51,9 +43,9 @@ std::optional<std::uint8_t> toCp437(char32_t codePoint) {
     if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<std::uint8_t>(codePoint);
     // Its byte, 0xFF, is the text language's escape.
     if (codePoint == 0x00A0 || codePoint == 0) return std::nullopt;
-    if (codePoint == kDeleteGlyph) return std::uint8_t{0x7F};
-    for (std::size_t i = 1; i < kLowGlyphs.size(); ++i) {
-        if (kLowGlyphs[i] == codePoint) return static_cast<std::uint8_t>(i);
+    if (codePoint == QAW_SCREEN_GLYPH_DELETE) return std::uint8_t{0x7F};
+    for (std::size_t i = 1; i < QAW_SCREEN_GLYPH_COUNT; ++i) {
+        if (QAW_SCREEN_GLYPHS[i] == codePoint) return static_cast<std::uint8_t>(i);
     }
     for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
         if (kHighHalf[i] == codePoint) return static_cast<std::uint8_t>(0x80 + i);
