@@ -48,11 +48,34 @@ struct Attempt {
     std::string writeError;  // empty when the output took every byte
 };
 
+// Passes the bytes on until the batch is abandoned, then fails the conversion at its next
+// write: an HTML or ODT output is written after the document was read, so the reads alone
+// would not stop it.
+class AbandonableOutput final : public render::Output {
+  public:
+    explicit AbandonableOutput(render::Output &inner) : inner_(inner) {}
+    void write(std::string_view bytes) override {
+        check();
+        inner_.write(bytes);
+    }
+    void flush() override {
+        check();
+        inner_.flush();
+    }
+
+  private:
+    static void check() {
+        if (abandonRequested()) throw render::OutputError("abandoned at the second interruption");
+    }
+    render::Output &inner_;
+};
+
 Attempt convertInto(const Conversion &conversion, HostFile &file, const Job &job,
                     OutputFile &output) {
     try {
+        AbandonableOutput guarded(output.output());
         return {render::convert(conversion.module, file, conversion.format, conversion.codePage,
-                                output.output(), {render::titleFromPath(job.input)}),
+                                guarded, {render::titleFromPath(job.input)}),
                 {}};
     } catch (const render::OutputError &error) {
         return {{}, "cannot write " + job.output + ": " + error.what()};
@@ -121,7 +144,8 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
         const Attempt attempt = convertInto(conversion, file.hostFile(), job, output);
         if (!attempt.writeError.empty()) return failure(Verdict::Document, attempt.writeError);
         const render::ConvertResult &result = attempt.result;
-        if (!result.ok() && abandonRequested()) {
+        // Abandoned even when it read to the end: the second signal keeps nothing unfinished.
+        if (abandonRequested()) {
             return failure(Verdict::Document, "abandoned at the second interruption");
         }
         const bool signature =
