@@ -34,31 +34,36 @@ Entry entry(std::span<const std::uint8_t> bytes, std::size_t record) {
 }
 
 // Whether most of the first `count` entries have their texts after the index they would
-// end. A count too large takes texts for entries, whose "texts" then lie inside that index.
-bool indexBearsOut(std::span<const std::uint8_t> bytes, std::size_t count) {
+// end and inside the data. A count too large takes texts for entries, whose "texts" then
+// lie inside that index or nowhere in the file.
+bool indexBearsOut(std::span<const std::uint8_t> bytes, std::size_t count, std::size_t dataEnd) {
     const std::size_t end = entryAt(count);
-    std::size_t inside = 0;
+    std::size_t against = 0;
     for (std::size_t n = 0; n < count; ++n) {
         const Entry e = entry(bytes, n);
-        if (e.length != 0 && e.position < end) ++inside;
+        if (e.length != 0 && (e.position < end || e.position >= dataEnd)) ++against;
     }
-    return inside * 2 <= count;
+    return against * 2 <= count;
 }
 
-// The entries that lie whole in the first `end` bytes, before the texts: the index ends where
-// the first record's text begins, if the index bears that out, and otherwise where the
-// earliest text that follows its own entry begins.
+// The entries that lie whole in the first `end` bytes, before the texts. The texts lie end
+// to end from where the index ends, so the first entry whose text is in the data tells where
+// that is, if the index bears it out; otherwise the index ends where the earliest text that
+// follows its own entry begins.
 std::size_t indexEntries(std::span<const std::uint8_t> bytes, std::size_t end) {
     const std::size_t whole =
         std::min((end - file::kIndexStart) / file::kEntrySize, std::size_t{file::kMaxRecords});
-    if (whole > 0) {
-        const Entry first = entry(bytes, 0);
-        if (first.position >= entryAt(1)) {
-            const std::size_t before = std::min<std::size_t>(first.position, end);
+    std::size_t textsBefore = 0;
+    for (std::size_t n = 0; n < whole && n < file::kWindow; ++n) {
+        const Entry e = entry(bytes, n);
+        if (e.position < end && e.position >= entryAt(n + 1) + textsBefore) {
+            const std::size_t indexEnd = e.position - textsBefore;
             const std::size_t count =
-                std::min(whole, (before - file::kIndexStart) / file::kEntrySize);
-            if (indexBearsOut(bytes, count)) return count;
+                std::min(whole, (indexEnd - file::kIndexStart) / file::kEntrySize);
+            if (indexBearsOut(bytes, count, end)) return count;
+            break;
         }
+        textsBefore += e.length;
     }
     std::size_t bound = end;
     std::size_t n = 0;
@@ -101,7 +106,7 @@ bool countFits(std::span<const std::uint8_t> bytes, std::size_t layout) {
     if (count < 0) return false;
     const std::size_t end = entryAt(static_cast<std::size_t>(count));
     return end <= layout && end <= bytes.size() &&
-           indexBearsOut(bytes, static_cast<std::size_t>(count));
+           indexBearsOut(bytes, static_cast<std::size_t>(count), bytes.size());
 }
 
 // Texts are taken where a reader finds them: at a window's first record, where its entry

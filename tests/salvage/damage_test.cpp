@@ -98,6 +98,18 @@ TEST(SalvageDamage, EveryCaseHasOneDefinedResult) {
              return bytes;
          },
          91, 0, 39, true, true, true, cutText},
+        {"cut, and the first entry pointing past the end",
+         [&] {
+             Bytes bytes = cutAt90;
+             bytes[writer::file::kIndexStart + writer::file::kEntryTextOffset + 3] = 0x7F;
+             return bytes;
+         },
+         90, 0, 40, true, true, true,
+         [&] {
+             const std::string first =
+                 moduleText(writer::build(firstRecords(fixture(), 1))).value();
+             return cutText().substr(first.size());
+         }},
         {"random tail", [&] { return overwrittenTail([&] { return std::uint8_t(random()); }); }, 0,
          0, 0, true, true, true, nullptr},
         {"window's first entry past the end",
