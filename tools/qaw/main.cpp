@@ -112,7 +112,9 @@ int run(int argc, char **argv) {
         "document was sound; 1 it was damaged and salvaged, or nothing could be recovered; 2 "
         "the command line cannot be carried out.");
     salvageCommand->add_option("FILE", salvageOptions.input, "Damaged document")->required();
-    salvageCommand->add_option("-o,--output", salvageOptions.output, "Repaired document to write")
+    salvageCommand
+        ->add_option("-o,--output", salvageOptions.output,
+                     "Repaired document to write (- for stdout)")
         ->required();
 
     ReportOptions reportOptions;

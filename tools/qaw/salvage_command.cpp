@@ -10,10 +10,10 @@ namespace qaw::tool {
 
 int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
     const std::string name = options.input.string();
-    if (options.output == "-" || sameFile(options.output, options.input)) {
+    if (options.output != "-" && sameFile(options.output, options.input)) {
         reportError(options.output.string(),
-                    "the repaired document needs a file of its own, not the input or standard "
-                    "output; nothing was written");
+                    "the repaired document needs a file of its own, not the input; nothing was "
+                    "written");
         return kExitUsage;
     }
     const InputFile input = InputFile::open(options.input);

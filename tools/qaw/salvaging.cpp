@@ -1,5 +1,6 @@
 #include "salvaging.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,14 @@ std::optional<std::vector<std::uint8_t>> wholeFile(int fd) {
 }
 
 salvage::Result salvageFile(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 &&
+        static_cast<std::uint64_t>(status.st_size) > kSalvageLimitBytes) {
+        salvage::Result tooLarge;
+        tooLarge.refusal =
+            "larger than salvage reads (" + std::to_string(kSalvageLimitBytes >> 20) + " MiB)";
+        return tooLarge;
+    }
     const std::optional<std::vector<std::uint8_t>> bytes = wholeFile(fd);
     if (!bytes) {
         salvage::Result failed;

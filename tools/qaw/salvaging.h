@@ -19,7 +19,10 @@ inline constexpr std::string_view kSalvageHint = " (--salvage recovers what it s
 // The whole file behind fd, read from its start; nullopt with errno set when it cannot be.
 std::optional<std::vector<std::uint8_t>> wholeFile(int fd);
 
-// Salvage of the file behind fd; a read error becomes the refusal.
+// Salvage reads a file whole; a document is far smaller than this.
+inline constexpr std::uint64_t kSalvageLimitBytes = std::uint64_t{64} << 20;
+
+// Salvage of the file behind fd; a read error or a file over the limit becomes the refusal.
 salvage::Result salvageFile(int fd);
 
 // Whether salvage finds text in a document that the module reads as empty: then it is damaged.
