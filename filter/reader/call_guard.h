@@ -8,28 +8,28 @@
 
 namespace qaw {
 
-// entered() is false for a NULL block, and for a block or stream already inside a call; the
-// flags are cleared when the guard goes.
-class CallGuard {
+// Whether a reading call may start: the block is given, and neither it nor the stream (when
+// the call reads one) is inside a call already.
+inline bool mayEnter(const ProcBlock *proc, const StreamBlock *stream) {
+    return proc != nullptr && proc->inCall == 0 && (stream == nullptr || stream->inCall == 0);
+}
+
+// Marks the block and the stream for its life; the caller has asked mayEnter. It holds the
+// very pointers the call works with, so that it costs the replay no register.
+class InCall {
   public:
-    CallGuard(ProcBlock *proc, StreamBlock *stream)
-        : entered_(proc != nullptr && proc->inCall == 0 &&
-                   (stream == nullptr || stream->inCall == 0)),
-          proc_(entered_ ? proc : nullptr),
-          stream_(entered_ ? stream : nullptr) {
-        if (proc_ != nullptr) proc_->inCall = 1;
+    InCall(ProcBlock *proc, StreamBlock *stream) : proc_(proc), stream_(stream) {
+        proc_->inCall = 1;
         if (stream_ != nullptr) stream_->inCall = 1;
     }
-    ~CallGuard() {
-        if (proc_ != nullptr) proc_->inCall = 0;
+    ~InCall() {
+        proc_->inCall = 0;
         if (stream_ != nullptr) stream_->inCall = 0;
     }
-    CallGuard(const CallGuard &) = delete;
-    CallGuard &operator=(const CallGuard &) = delete;
-    bool entered() const { return entered_; }
+    InCall(const InCall &) = delete;
+    InCall &operator=(const InCall &) = delete;
 
   private:
-    bool entered_;
     ProcBlock *proc_;
     StreamBlock *stream_;
 };

@@ -146,8 +146,8 @@ extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1
                                         uint32_t /*ignored2*/, void *openInfo, ProcBlock *proc) {
     using namespace qaw;
     if (openInfo != nullptr) fillOpenInfo(static_cast<unsigned char *>(openInfo));
-    const CallGuard guard(proc, stream);
-    if (stream == nullptr || !guard.entered()) return -1;
+    if (stream == nullptr || !mayEnter(proc, stream)) return -1;
+    const InCall inCall(proc, stream);
 
     proc->selectorNumber = 1;
     proc->spacing = QAW_TWIPS_PER_LINE_STEP;

@@ -15,8 +15,8 @@ QAW_API int16_t VwStreamTell(StreamBlock *stream, uint32_t *outPosition) {
 }
 
 QAW_API int16_t VwStreamSeek(StreamBlock *stream, ProcBlock *proc) {
-    const qaw::CallGuard guard(proc, stream);
-    if (stream == nullptr || !guard.entered()) return -1;
+    if (stream == nullptr || !qaw::mayEnter(proc, stream)) return -1;
+    const qaw::InCall inCall(proc, stream);
     proc->stream = stream;
     // A negative record would be positioned as record 0 while keeping a number no read can
     // use: refuse it.
@@ -30,8 +30,8 @@ QAW_API int16_t VwStreamSeek(StreamBlock *stream, ProcBlock *proc) {
 }
 
 QAW_API int16_t VwStreamSection(StreamBlock * /*stream*/, ProcBlock *proc) {
-    const qaw::CallGuard guard(proc, nullptr);
-    if (!guard.entered()) return -1;
+    if (!qaw::mayEnter(proc, nullptr)) return -1;
+    const qaw::InCall inCall(proc, nullptr);
     qaw::callSection(proc);
     return 0;
 }

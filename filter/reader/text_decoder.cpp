@@ -219,8 +219,8 @@ void Replay::carryOut(std::uint16_t code) {
 
 extern "C" QAW_API int16_t VwStreamRead(StreamBlock *stream, ProcBlock *proc) {
     using namespace qaw;
-    const CallGuard guard(proc, stream);
-    if (stream == nullptr || !guard.entered()) return -1;
+    if (stream == nullptr || !mayEnter(proc, stream)) return -1;
+    const InCall inCall(proc, stream);
     const std::uint32_t position = streamTell(stream);
     proc->stream = stream;
 
