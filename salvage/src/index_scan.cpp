@@ -33,18 +33,24 @@ Entry entry(std::span<const std::uint8_t> bytes, std::size_t record) {
         static_cast<std::uint32_t>(get32(bytes, at + file::kEntryTextOffset) + file::kTextBase)};
 }
 
-// Whether most of the first `count` entries have their texts after the index they would
-// end and inside the data. A count too large takes texts for entries, whose "texts" then
-// lie inside that index or nowhere in the file.
-bool indexBearsOut(std::span<const std::uint8_t> bytes, std::size_t count, std::size_t dataEnd) {
+// Whether the first `count` entries have their texts after the index they would end and
+// inside the data, all but one in `tolerance`. A count too large takes texts for entries,
+// whose "texts" then lie inside that index or nowhere in the file.
+bool indexBearsOut(std::span<const std::uint8_t> bytes, std::size_t count, std::size_t dataEnd,
+                   std::size_t tolerance) {
     const std::size_t end = entryAt(count);
     std::size_t against = 0;
     for (std::size_t n = 0; n < count; ++n) {
         const Entry e = entry(bytes, n);
         if (e.length != 0 && (e.position < end || e.position >= dataEnd)) ++against;
     }
-    return against * 2 <= count;
+    return against * tolerance <= count;
 }
+
+// A count found in the index itself may have many texts past a cut; a stored count comes
+// with a layout area, so with the end of the file, and few of its texts may be missing.
+constexpr std::size_t kFoundCountTolerance = 2;
+constexpr std::size_t kStoredCountTolerance = 8;
 
 // The entries that lie whole in the first `end` bytes, before the texts. The texts lie end
 // to end from where the index ends, so the first entry whose text is in the data tells where
@@ -60,7 +66,7 @@ std::size_t indexEntries(std::span<const std::uint8_t> bytes, std::size_t end) {
             const std::size_t indexEnd = e.position - textsBefore;
             const std::size_t count =
                 std::min(whole, (indexEnd - file::kIndexStart) / file::kEntrySize);
-            if (indexBearsOut(bytes, count, end)) return count;
+            if (indexBearsOut(bytes, count, end, kFoundCountTolerance)) return count;
             break;
         }
         textsBefore += e.length;
@@ -106,7 +112,8 @@ bool countFits(std::span<const std::uint8_t> bytes, std::size_t layout) {
     if (count < 0) return false;
     const std::size_t end = entryAt(static_cast<std::size_t>(count));
     return end <= layout && end <= bytes.size() &&
-           indexBearsOut(bytes, static_cast<std::size_t>(count), bytes.size());
+           indexBearsOut(bytes, static_cast<std::size_t>(count), bytes.size(),
+                         kStoredCountTolerance);
 }
 
 // Texts are taken where a reader finds them: at a window's first record, where its entry
