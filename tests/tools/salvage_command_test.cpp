@@ -66,6 +66,10 @@ TEST_F(SalvageCommand, ConvertRefusesWithoutItAndSalvagesWithIt) {
     EXPECT_TRUE(contains(report, R"("records_recovered":)" + said[0] + R"(,"records_known":401,)"))
         << report;
     EXPECT_TRUE(contains(report, R"("text_bytes_recovered":)" + said[2])) << report;
+    const CommandResult summary = runQaw({"report", path("report.jsonl")});
+    EXPECT_TRUE(contains(summary.out, "salvaged: 1\n")) << summary.out;
+    EXPECT_TRUE(contains(summary.out, "salvaged: " + path("cut.qaw") + ": recovered " + said[0]))
+        << summary.out;
 }
 
 // The module opens a document whose layout area became zeros, and finds no record in it:

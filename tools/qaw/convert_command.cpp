@@ -444,7 +444,7 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
             if (report) {
                 try {
                     report->add(
-                        reportLine({job.input, job.output, done.result, done.stamp}, facts));
+                        reportLine({job.input, job.output, done.result, done.stamp, {}}, facts));
                 } catch (const std::exception &error) {
                     const std::lock_guard lock(totalsMutex);
                     if (reportProblem.empty()) reportProblem = error.what();

@@ -55,6 +55,9 @@ std::optional<ReportEntry> entryOf(const std::string &text) {
                     entry.result.warnings.push_back(warning.get<std::string>());
             }
         }
+        if (line.contains("salvage") && line["salvage"].is_string()) {
+            entry.salvage = line["salvage"].get<std::string>();
+        }
         if (line.contains("input_bytes") && line["input_bytes"].is_number_unsigned()) {
             entry.result.inputBytes = line["input_bytes"].get<std::uint64_t>();
         }

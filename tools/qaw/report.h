@@ -32,6 +32,7 @@ struct ReportEntry {
     std::string output;
     FileResult result;
     std::optional<OutputStamp> stamp;  // converted: the output as it was put in place
+    std::string salvage;               // read back: salvaged, what was recovered
 };
 
 std::string reportLine(const ReportEntry &entry, const RunFacts &facts);

@@ -57,6 +57,11 @@ int runReport(const ReportOptions &options) {
         }
     }
     for (const auto &[input, entry] : last) {
+        if (entry.result.outcome == Outcome::Salvaged) {
+            text += "salvaged: " + input + ": " + entry.salvage + "\n";
+        }
+    }
+    for (const auto &[input, entry] : last) {
         for (const std::string &warning : entry.result.warnings) {
             text.append("warning: ").append(input).append(": ").append(warning).append("\n");
         }
