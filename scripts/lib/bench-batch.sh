@@ -125,3 +125,9 @@ for v in 0 1 2; do
   printf '%-34s %10s %10.0f %12.3f\n' "${variants[v]}" "$t" "$(awk -v t="$t" 'BEGIN {print 2000 / t}')" \
     "$(awk -v t="$t" 'BEGIN {print t * 1000 / 2000}')"
 done
+# A busy disk moves whole runs; the difference within each repetition moves less.
+for pair in "1 0 the file's flush" "2 1 the directory's flush"; do
+  read -r with without name <<<"$pair"
+  d=$(paste "$work/flush-$with.times" "$work/flush-$without.times" | awk '{print $1 - $2}' | median)
+  printf '%-34s %23s %12.3f\n' "$name, paired" "" "$(awk -v d="$d" 'BEGIN {print d * 1000 / 2000}')"
+done
