@@ -59,7 +59,7 @@ Plan planBatch(const PlanRequest &request) {
     std::unordered_map<FileKey, std::size_t, FileKeyHash> inputKeys;
     for (std::size_t i = 0; i < request.inputs.size(); ++i) {
         const Input &input = request.inputs[i];
-        Job job{input.path, {}, 0};
+        Job job{input.path, {}, 0, std::nullopt};
         struct stat status {};
         if (input.path != "-" && ::stat(input.path.c_str(), &status) == 0) {
             inputKeys.emplace(FileKey{status.st_dev, status.st_ino}, i);
@@ -82,16 +82,19 @@ Plan planBatch(const PlanRequest &request) {
     OutputNames names;
     std::unordered_map<std::string, std::size_t> outputs;
     std::unordered_set<std::string> directories;
-    const auto overwritesInput = [&](const std::filesystem::path &path) -> const Job * {
-        const std::optional<FileKey> key = fileKey(path);
-        if (!key) return nullptr;
-        const auto found = inputKeys.find(*key);
+    // The one stat of an output: whether it is an input, and what is there already.
+    const auto overwritesInput = [&](const std::filesystem::path &path,
+                                     std::optional<OutputStamp> *existing) -> const Job * {
+        const std::optional<FileStatus> status = statusOf(path);
+        if (!status) return nullptr;
+        if (existing != nullptr) *existing = status->stamp;
+        const auto found = inputKeys.find(status->key);
         return found == inputKeys.end() ? nullptr : &plan.jobs[found->second];
     };
     for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
-        const Job &job = plan.jobs[i];
+        Job &job = plan.jobs[i];
         if (job.output == "-") continue;
-        if (const Job *input = overwritesInput(job.output)) {
+        if (const Job *input = overwritesInput(job.output, &job.existing)) {
             plan.refusal = job.output + ": the output would overwrite the input " + input->input;
             return plan;
         }
@@ -108,7 +111,7 @@ Plan planBatch(const PlanRequest &request) {
         }
     }
     if (request.report) {
-        if (const Job *input = overwritesInput(*request.report)) {
+        if (const Job *input = overwritesInput(*request.report, nullptr)) {
             plan.refusal =
                 request.report->string() + ": the report would overwrite the input " + input->input;
             return plan;

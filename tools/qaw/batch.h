@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "inputs.h"
 #include "qaw/render/convert.h"
 
@@ -19,8 +20,9 @@ namespace qaw::tool {
 // Paths as plain strings, as in Input.
 struct Job {
     std::string input;
-    std::string output;      // "-" for standard output
-    std::uint64_t size = 0;  // the input's size when planned
+    std::string output;                   // "-" for standard output
+    std::uint64_t size = 0;               // the input's size when planned
+    std::optional<OutputStamp> existing;  // the output already there when planned
 };
 
 struct Plan {

@@ -232,7 +232,7 @@ std::vector<bool> resumeFrom(const std::filesystem::path &path, const std::vecto
         }
         const bool whole = entry->result.outcome == Outcome::Converted &&
                            entry->output == jobs[job->second].output && entry->stamp &&
-                           stampOf(entry->output) == entry->stamp;
+                           jobs[job->second].existing == entry->stamp;
         done[job->second] = whole;
         keptOfJob[job->second] = whole ? number : kNone;
     });

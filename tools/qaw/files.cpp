@@ -153,10 +153,14 @@ std::string leadingBytes(int fd, std::size_t count) {
     return bytes;
 }
 
-std::optional<OutputStamp> stampOf(const std::filesystem::path &path) {
+std::optional<FileStatus> statusOf(const std::filesystem::path &path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    return OutputStamp{static_cast<std::uint64_t>(status.st_size), mtimeNs(status)};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    FileStatus found{{status.st_dev, status.st_ino}, std::nullopt};
+    if (S_ISREG(status.st_mode)) {
+        found.stamp = OutputStamp{static_cast<std::uint64_t>(status.st_size), mtimeNs(status)};
+    }
+    return found;
 }
 
 unsigned processUmask() {

@@ -79,8 +79,12 @@ struct OutputStamp {
     std::int64_t mtimeNs = 0;
     friend bool operator==(const OutputStamp &, const OutputStamp &) = default;
 };
-// The stamp of the file at path now, or nullopt when there is no such regular file.
-std::optional<OutputStamp> stampOf(const std::filesystem::path &path);
+// What one stat of path tells: its key, and its stamp when it is a regular file.
+struct FileStatus {
+    FileKey key;
+    std::optional<OutputStamp> stamp;
+};
+std::optional<FileStatus> statusOf(const std::filesystem::path &path);
 
 // Whether outputs are flushed to disk: the file before its rename and the directory after
 // it (Full), so a power loss leaves either the old target or the new one, whole.
