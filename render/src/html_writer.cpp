@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "generator.h"
 #include "html_style.h"
 #include "qaw/host/paragraph.h"
 
@@ -132,7 +133,9 @@ class PageSink : public host::EventSink {
 
     void head(std::string_view title) {
         out_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
-        out_ += "<meta name=\"generator\" content=\"qaw\">\n<title>";
+        out_ += "<meta name=\"generator\" content=\"";
+        out_ += kGenerator;
+        out_ += "\">\n<title>";
         appendEscaped(title, out_);
         out_ += "</title>\n<style>\n";
         appendStyleSheet(survey_.formats, out_);

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "generator.h"
 #include "odt_back_end.h"
 #include "qaw/render/odt_writer.h"
 
@@ -99,7 +100,7 @@ class GuardedSink : public host::EventSink {
 struct OdtSession {
     OdtSession(const CodePage &codePage, const char *title)
         // The back end is built with the program, so its version is the program's.
-        : writer(codePage, output, title != nullptr ? title : "", "qaw " QAW_PROJECT_VERSION) {}
+        : writer(codePage, output, title != nullptr ? title : "", kGenerator) {}
     RelayOutput output;
     OdtWriter writer;
     GuardedSink sink{writer.sink()};

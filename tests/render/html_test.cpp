@@ -64,6 +64,7 @@ struct Page {
     std::vector<Element> spans;
     std::vector<std::string> blocks;  // "p" and "hr" in order
     std::string title;
+    std::string generator;
     std::map<std::string, std::string> classes;
 
     const Element *span(const std::string &text) const {
@@ -96,6 +97,9 @@ void collect(const xmlNode *node, const std::map<std::string, std::string> &clas
         };
         if (name == "style") style += textOf(node);
         if (name == "title") page.title = textOf(node);
+        if (name == "meta" && attribute(node, "name") == "generator") {
+            page.generator = attribute(node, "content");
+        }
         if (name == "hr") page.blocks.push_back(name + "." + attribute(node, "class"));
         if (name == "p") {
             page.paragraphs.push_back(
@@ -261,8 +265,8 @@ TEST(HtmlFormat, ThePageHoldsTheTextOutputCharacterForCharacter) {
 }
 
 // The title is the file's name without its extension: escaped, and text even where the
-// name's bytes are not.
-TEST(HtmlFormat, TheTitleIsTheFileName) {
+// name's bytes are not. The program names itself with its version, as in the ODT.
+TEST(HtmlFormat, TheHeadNamesTheFileAndTheProgram) {
     const qaw::test::TempDir dir;
     const std::vector<std::uint8_t> document = qaw::test::documentFromMarkup("Text\n");
     const struct {
@@ -275,7 +279,9 @@ TEST(HtmlFormat, TheTitleIsTheFileName) {
     };
     for (const auto &one : cases) {
         qaw::test::writeFile(dir / one.file, document);
-        EXPECT_EQ(parsePage(html(dir / one.file)).title, one.title) << one.file;
+        const Page page = parsePage(html(dir / one.file));
+        EXPECT_EQ(page.title, one.title) << one.file;
+        EXPECT_EQ(page.generator, "qaw " QAW_TEST_VERSION) << one.file;
     }
 }
 
