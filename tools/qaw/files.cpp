@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "directory_sync.h"
+
 namespace qaw::tool {
 namespace {
 
@@ -239,9 +241,9 @@ OutputStamp OutputFile::commit() {
     fd_.reset();  // the lock goes with the descriptor, after the rename
     if (sync_ == Sync::Full) {
         // The rename is durable only once the directory entry is on disk too.
-        const UniqueFd directory(
-            ::open(directoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (directory.get() < 0 || ::fsync(directory.get()) != 0) fail(errnoText(errno));
+        if (const int error = syncDirectoryAfterRename(directoryOf(target_).native())) {
+            fail(errnoText(error));
+        }
     }
     return {static_cast<std::uint64_t>(status.st_size), mtimeNs(status)};
 }
