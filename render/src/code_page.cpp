@@ -62,7 +62,7 @@ bool isControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-std::size_t encodeUtf8(char32_t c, std::array<char, 4> &out) {
+std::size_t encodeUtf8(char32_t c, std::span<char, 4> out) {
     if (c < 0x80) {
         out[0] = static_cast<char>(c);
         return 1;
@@ -100,7 +100,8 @@ CodePage::CodePage(std::string_view name) : name_(name) {
         if (isControl(c) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
         replaced_[byte] = c == kReplacement;
         Entry &entry = table_[byte];
-        entry.size = static_cast<std::uint8_t>(encodeUtf8(c, entry.bytes));
+        entry.size =
+            static_cast<std::uint8_t>(encodeUtf8(c, std::span<char, 4>(entry.bytes.data(), 4)));
         same_[byte] = c < 0x80 && c == byte;
     }
 }
@@ -120,6 +121,24 @@ std::size_t CodePage::append(std::span<const std::uint8_t> bytes, std::string &o
         at = run + 1;
     }
     return replaced;
+}
+
+CodePage CodePage::escaped(std::span<const Escape> escapes) const {
+    CodePage page = *this;
+    for (std::size_t byte = 0; byte < table_.size(); ++byte) {
+        Entry &entry = page.table_[byte];
+        for (const Escape &escape : escapes) {
+            if (entry.size != 1 || entry.bytes[0] != escape.character) continue;
+            if (escape.text.size() > entry.bytes.size()) {
+                throw CodePageError("an escape's text is longer than seven bytes");
+            }
+            std::copy(escape.text.begin(), escape.text.end(), entry.bytes.begin());
+            entry.size = static_cast<std::uint8_t>(escape.text.size());
+            page.same_[byte] = false;
+            break;
+        }
+    }
+    return page;
 }
 
 std::string CodePage::toUtf8(std::span<const std::uint8_t> bytes) const {

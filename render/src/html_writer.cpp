@@ -18,9 +18,16 @@ constexpr std::size_t kSpillSize = 16 * 1024;
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// Bytes of UTF-8 that cannot stand as they are in an HTML text: markup, and the lead byte
-// of the C1 controls. The C0 controls and DEL are no text in HTML either; the code page
-// sends tabs and page breaks as their own events, so any that reach here are replaced.
+// The document's text comes through the code page, which writes these as they stand in HTML.
+constexpr std::array<CodePage::Escape, 3> kMarkupEscapes = {{
+    {'&', "&amp;"},
+    {'<', "&lt;"},
+    {'>', "&gt;"},
+}};
+
+// Text that does not come through the code page (the title, from a file name): bytes of UTF-8
+// that cannot stand as they are in an HTML text are markup, the lead byte of the C1 controls,
+// and the C0 controls and DEL, which are no text in HTML either and are replaced.
 constexpr std::array<bool, 256> kSpecial = [] {
     std::array<bool, 256> special{};
     for (std::size_t c = 0; c < 0x20; ++c) special[c] = true;
@@ -129,7 +136,7 @@ class FormatSurvey : public host::EventSink {
 class PageSink : public host::EventSink {
   public:
     PageSink(const CodePage &codePage, Output &output, const Survey &survey)
-        : codePage_(codePage), output_(output), survey_(survey) {}
+        : codePage_(codePage.escaped(kMarkupEscapes)), output_(output), survey_(survey) {}
 
     void head(std::string_view title) {
         out_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
@@ -148,9 +155,7 @@ class PageSink : public host::EventSink {
         if (bytes.empty()) return;
         openPart();
         setSpan(character_);
-        utf8_.clear();
-        replaced_ += codePage_.append(bytes, utf8_);
-        appendEscaped(utf8_, text());
+        replaced_ += codePage_.append(bytes, text());
         spill();
     }
     void tab() override {
@@ -276,13 +281,12 @@ class PageSink : public host::EventSink {
         out_.clear();
     }
 
-    const CodePage &codePage_;
+    const CodePage codePage_;  // escaping the markup characters
     Output &output_;
     const Survey &survey_;
     std::string out_;
     std::string held_;                  // the paragraph so far, when held
     std::vector<std::size_t> waiting_;  // where in held_ each <p> takes its format
-    std::string utf8_;
     host::CharacterProperties character_;
     host::ParagraphProperties format_;
     host::CharacterProperties span_;  // of the span open in the paragraph

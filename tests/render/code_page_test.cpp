@@ -62,6 +62,20 @@ TEST(CodePage, ConvertsARunAtOnceAndAppends) {
               "a\xC2\xA7\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+// Escapes go by character, not by byte: under CP037 '<' is byte 0x4C and 0x3C a control.
+TEST(CodePage, EscapedWritesEachCharacterAsItsTextAndTheRestAsBefore) {
+    const CodePage::Escape escapes[] = {{'<', "&lt;"}, {'&', "&amp;"}};
+    const CodePage dos = CodePage("IBM437").escaped(escapes);
+    std::string out;
+    const std::uint8_t run[] = {'a', '<', 0x82, '&', 0, '>'};
+    EXPECT_EQ(dos.append(run, out), 1U);
+    EXPECT_EQ(out, "a&lt;\xC3\xA9&amp;\xEF\xBF\xBD>");
+    const CodePage ebcdic = CodePage("CP037").escaped(escapes);
+    EXPECT_EQ(ebcdic.toUtf8(std::string_view("\x4C\x3C", 2)), std::string("&lt;") + kReplacement);
+    const CodePage::Escape tooLong[] = {{'<', "&#x0003C;"}};
+    EXPECT_THROW((void)CodePage("IBM437").escaped(tooLong), qaw::render::CodePageError);
+}
+
 TEST(CodePage, RefusesANameIconvDoesNotKnow) {
     EXPECT_THROW(CodePage("NO-SUCH-PAGE-42"), qaw::render::CodePageError);
 }

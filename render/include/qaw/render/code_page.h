@@ -40,9 +40,18 @@ class CodePage {
     // Whether byte stands for no character here and becomes U+FFFD.
     bool replaces(std::uint8_t byte) const { return replaced_[byte]; }
 
+    // An ASCII character and the text (seven bytes at most) written in its place.
+    struct Escape {
+        char character;
+        std::string_view text;
+    };
+    // The same page writing each of the escapes' characters as its text, so that a markup
+    // writer converts and escapes a run in one pass. Throws CodePageError for a longer text.
+    CodePage escaped(std::span<const Escape> escapes) const;
+
   private:
     struct Entry {
-        std::array<char, 4> bytes{};
+        std::array<char, 7> bytes{};  // UTF-8, or an escape's text
         std::uint8_t size = 0;
     };
     std::string name_;
