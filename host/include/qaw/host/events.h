@@ -6,8 +6,6 @@
 
 #include "qaw/filter.h"
 
-#include "qaw/filter.h"
-
 namespace qaw::host {
 
 enum class Attribute : std::uint8_t {
