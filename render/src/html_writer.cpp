@@ -166,6 +166,7 @@ class PageSink : public host::EventSink {
     void pageBreak() override {
         closePart();
         broken_ = true;
+        blankPage_ = true;
         text() += "<hr class=\"";
         text() += kPageBreakClass;
         text() += "\">\n";
@@ -195,6 +196,9 @@ class PageSink : public host::EventSink {
 
     void finish() {
         endOfDocument();
+        // A break that ends the document still starts a blank page, as in the text and the
+        // ODT; a browser breaks a printed page only before a box, so an empty one follows.
+        if (blankPage_) out_ += "<p></p>\n";
         out_ += "</body>\n</html>\n";
         output_.write(out_);
         out_.clear();
@@ -215,6 +219,7 @@ class PageSink : public host::EventSink {
     void openPart() {
         if (open_) return;
         open_ = true;
+        blankPage_ = false;
         span_ = {};
         text() += "<p";
         if (streamed_) {
@@ -295,6 +300,7 @@ class PageSink : public host::EventSink {
     bool streamed_ = false;           // this paragraph is written as it comes
     bool open_ = false;               // a <p> is open
     bool broken_ = false;             // the paragraph held a page break
+    bool blankPage_ = false;          // nothing written since the last page break
     std::size_t replaced_ = 0;
 };
 

@@ -94,9 +94,9 @@ class Office(unittest.TestCase):
                 pages = int(next(l.split()[-1] for l in info.splitlines()
                                  if l.startswith("Pages:")))
                 self.assertGreaterEqual(pages, 1)
-        # The fidelity document has five page breaks, so six pages at the least.
+        # The fidelity document has six page breaks, so seven pages at the least.
         info = run(["pdfinfo", WORK / "pdf" / "fidelity.pdf"]).stdout.decode()
-        self.assertGreaterEqual(int(info.split("Pages:")[1].split()[0]), 6)
+        self.assertGreaterEqual(int(info.split("Pages:")[1].split()[0]), 7)
         for name in ("report", "fidelity"):
             shown = run(["pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "2",
                          WORK / "pdf" / f"{name}.pdf", WORK / name])

@@ -14,7 +14,7 @@ MARKUP = {
     # every attribute, markup characters, runs of spaces, tabs, page breaks, controls
     "marks": "   <b>bold</b> & \"q\" 'a' > x{tab}y\n\n"
     "{b}b{i}i{u}u{s}s{sup}p{/sup}{sub}b{/sub}{/s}{/u}{/i}{/b}{font 8}f{font 1}\n\n"
-    "before{page}after {byte 1}{byte 127}{byte 130}{byte 254}{byte 0}\n\n{page}\n",
+    "before{page}after {byte 1}{byte 127}{byte 130}{byte 254}{byte 0}\n\n{page}\n\nend{page}\n",
     "empty": "",
     # more paragraph formats than the style sheet names
     "formats": "".join(f"{{indent {i % 200} {i // 200}}}Line {i}\n\n" for i in range(300)),

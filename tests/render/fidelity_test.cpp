@@ -42,7 +42,7 @@ TEST(Fidelity, EveryCharacterComesBackAsTheMarkupWroteIt) {
          {"Name      Amount     Date", "   three leading spaces, then    four inside",
           "1\t\ttwo tabs\t   spaces after a tab", "tab at the end\t",
           "Codes that do nothing:nothing shows.", "Centred; the spaces after the code are skipped.",
-          "\f\fTwo breaks in a row, then the last paragraph."}) {
+          "\f\fTwo breaks in a row, then the last paragraph, and a break ends the document.\f"}) {
         EXPECT_TRUE(got.contains(line)) << line;
     }
 }

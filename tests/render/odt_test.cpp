@@ -319,12 +319,12 @@ TEST_F(OdtFidelity, EachParagraphFormatSitsOnItsParagraph) {
         EXPECT_EQ(paragraphProperty(c.start, c.attribute), c.value)
             << c.start << " " << c.attribute;
     }
-    // Five page breaks: one in a paragraph, one at a paragraph's start, then three in a row,
-    // whose two blank pages are empty paragraphs.
+    // Six page breaks: one in a paragraph, one at a paragraph's start, three in a row, whose
+    // two blank pages are empty paragraphs, and one that ends the document before a blank page.
     EXPECT_EQ(content_->count("//office:text/text:p[@text:style-name = "
                               "//style:style[style:paragraph-properties/"
                               "@fo:break-before='page']/@style:name]"),
-              5U);
+              6U);
 }
 
 TEST_F(OdtFidelity, SpacesAndTabsReadAsTyped) {
