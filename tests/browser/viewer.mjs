@@ -27,8 +27,8 @@ function build(name, markup) {
 
 // Writer-made documents for what the samples do not show.
 const fixtures = {
-  // Every control byte's glyph, and a few of the upper half.
-  glyphs: build('glyphs', `${[...Array(31).keys()].map((i) => `{byte ${i + 1}}`).join('')}` +
+  // Every control byte's glyph, and a few of the upper half; byte 0 stands for no character.
+  glyphs: build('glyphs', `${[...Array(32).keys()].map((i) => `{byte ${i}}`).join('')}` +
     '{byte 127}{byte 128}{byte 176}{byte 219}{byte 225}{byte 254}\n'),
   // A wide page and a narrow one, each with a paragraph that has to wrap.
   wide: build('wide', `@layout width=120 left=5 right=5\n${'wide '.repeat(60)}\n\n{right}end\n`),
@@ -38,6 +38,8 @@ const fixtures = {
   // Reading starts at the second record.
   later: build('later', 'Skipped\n\nShown first\n\n{b}Shown next{/b}\n\n@start 1\n'),
   empty: build('empty', ''),
+  // Superscript and subscript on at once.
+  both: build('both', 'x{sup}{sub}y{/sub}{/sup}\n'),
   // About 300 KB in many records, several paragraphs to a record.
   big: build('big', `@together\n${[...Array(3000).keys()].map((i) =>
     `Paragraph ${i} of a long document, long enough to fill a line or so of the page.\n`)
@@ -250,9 +252,17 @@ try {
     assert.ok(result.ok, result.error);
     const text = await page.evaluate(() => window.qawViewer.text());
     assert.equal(text,
-      '☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂Ç░█ß■\n');
+      '\uFFFD☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂Ç░█ß■\n');
+    assert.equal(text, qawText(fixtures.glyphs));
     const shownText = await page.$eval('#sheet', (s) => s.textContent);
     assert.equal(shownText, text.trim());
+  });
+
+  await check('superscript and subscript on at once show as qaw\'s HTML and ODT do', async () => {
+    assert.ok((await open(fixtures.both)).ok);
+    const shift = await page.evaluate(() => [...document.querySelectorAll('#sheet span')]
+      .filter((s) => s.textContent === 'y').map((s) => getComputedStyle(s).verticalAlign));
+    assert.deepEqual(shift, ['super']);
   });
 
   await check('damaged and foreign files get a message, and the page stays usable', async () => {

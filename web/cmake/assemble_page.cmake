@@ -20,8 +20,9 @@ foreach(line IN LISTS lines)
 endforeach()
 
 # Code page 437 as the screen showed it: the public header's glyphs for the control bytes,
-# as JavaScript escapes, the rest as iconv maps it. Byte 0 shows as a blank; 0xFF never
-# reaches the page (it is the escape byte).
+# as JavaScript escapes, the rest as iconv maps it. Byte 0 stands for no character: U+FFFD,
+# as in every output of qaw, never a blank that passes for a space; 0xFF never reaches the
+# page (it is the escape byte).
 file(READ ${GLYPHS_HEADER} header)
 if(NOT header MATCHES "QAW_SCREEN_GLYPHS\\[[A-Z_]+\\] = {([^}]*)}")
   message(FATAL_ERROR "no table QAW_SCREEN_GLYPHS in ${GLYPHS_HEADER}")
@@ -62,7 +63,7 @@ foreach(byte RANGE 32 126)
 endforeach()
 string(REPLACE "\\" "\\\\" ascii "${ascii}")
 string(REPLACE "'" "\\'" ascii "${ascii}")
-set(glyphs " ${controls}${ascii}${delete}${high}")
+set(glyphs "\\uFFFD${controls}${ascii}${delete}${high}")
 
 string(REPLACE "/*@QAW_EVENTS@*/ {}" "{ ${events}}" script "${script}")
 string(REPLACE "@QAW_CP437@" "${glyphs}" script "${script}")
