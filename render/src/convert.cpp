@@ -32,9 +32,10 @@ const FormatInfo &info(Format format) {
     return kFormats[0];
 }
 
-// File names are bytes; a title must be text. Each byte that starts no well-formed UTF-8
-// sequence becomes U+FFFD.
-std::string validUtf8(std::string_view bytes) {
+// File names are bytes; a title must be text, which XML and HTML take no control codes in.
+// Each byte that starts no well-formed UTF-8 sequence, and each control character (C0, DEL
+// and C1), becomes U+FFFD.
+std::string titleText(std::string_view bytes) {
     std::string out;
     for (std::size_t at = 0; at < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[at]);
@@ -59,12 +60,15 @@ std::string validUtf8(std::string_view bytes) {
             const auto next = static_cast<unsigned char>(bytes[at + i]);
             good = i == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xBF;
         }
-        if (good) {
+        const bool control =
+            (size == 1 && (lead < 0x20 || lead == 0x7F)) ||
+            (good && lead == 0xC2 && static_cast<unsigned char>(bytes[at + 1]) < 0xA0);
+        if (good && !control) {
             out.append(bytes.substr(at, size));
             at += size;
         } else {
             out += "\xEF\xBF\xBD";
-            ++at;
+            at += good ? size : 1;
         }
     }
     return out;
@@ -133,7 +137,7 @@ std::optional<Format> parseFormat(std::string_view name) {
 }
 
 std::string titleFromPath(const std::filesystem::path &path) {
-    return validUtf8(path.stem().string());
+    return titleText(path.stem().string());
 }
 
 std::string_view formatName(Format format) {

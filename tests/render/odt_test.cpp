@@ -53,6 +53,7 @@ class Content {
             {"style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
             {"text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
             {"fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"},
+            {"dc", "http://purl.org/dc/elements/1.1/"},
         };
         for (const auto &space : spaces) {
             xmlXPathRegisterNs(context_.get(), reinterpret_cast<const xmlChar *>(space[0]),
@@ -343,6 +344,37 @@ TEST_F(OdtFidelity, SpacesAndTabsReadAsTyped) {
 TEST_F(OdtFidelity, MetadataNamesTheDocumentAndTheProgram) {
     EXPECT_TRUE(qaw::test::contains(*meta_, "<dc:title>fidelity</dc:title>")) << *meta_;
     EXPECT_TRUE(qaw::test::contains(*meta_, "<meta:generator>qaw " QAW_TEST_VERSION)) << *meta_;
+}
+
+// The title comes from the file's name, whose bytes may be anything: the metadata must
+// still parse as XML, which takes no control characters.
+TEST(OdtTitle, IsTextEvenWhereTheFileNameIsNot) {
+    const qaw::test::TempDir dir;
+    const std::vector<std::uint8_t> document = qaw::test::documentFromMarkup("Text\n");
+    const struct {
+        std::string file;
+        std::string title;
+    } cases[] = {
+        {"Q3 <draft> & \"notes\".qaw", "Q3 <draft> & \"notes\""},
+        {"bad\xE9name.qaw", "bad\xEF\xBF\xBDname"},
+        {"tab\tesc\x1B del\x7F.qaw",
+         "tab\xEF\xBF\xBD"
+         "esc\xEF\xBF\xBD del\xEF\xBF\xBD"},
+        {"c1\xC2\x85 nbsp\xC2\xA0.qaw", "c1\xEF\xBF\xBD nbsp\xC2\xA0"},
+    };
+    for (const auto &one : cases) {
+        qaw::test::writeFile(dir / one.file, document);
+        const auto result =
+            qaw::test::runQaw({"convert", dir / one.file, "--to", "odt", "-o", dir / "t.odt"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        int error = 0;
+        const std::unique_ptr<zip_t, ZipClose> archive(
+            zip_open((dir / "t.odt").c_str(), ZIP_RDONLY, &error));
+        ASSERT_TRUE(archive);
+        const Content meta(entry(archive.get(), "meta.xml"));
+        ASSERT_TRUE(meta.parsed()) << one.file;
+        EXPECT_EQ(meta.value("//dc:title"), one.title) << one.file;
+    }
 }
 
 }  // namespace
