@@ -280,11 +280,13 @@ class Conventions(TempTestCase):
             ("- reads standard input", ["convert", "-", "-t", "txt"], read(doc), text),
             ("one input, no -o: standard output", ["convert", doc], b"", text),
             ("--to html to standard output", ["convert", doc, "--to", "html"], b"", b"<!DOCTYPE"),
+            ("--to events to standard output", ["convert", doc, "-t", "events"], b"", b"{"),
         ]
         for label, args, stdin, start in cases:
             result = run(args, input=stdin)
             self.assertEqual(result.returncode, 0, label + ": " + result.stderr.decode())
             self.assertTrue(result.stdout.startswith(start), label)
+        self.assertGreater(len(json_lines(run(["convert", doc, "-t", "events"]).stdout)), 10)
         for args in (["convert", doc, "--bogus"], ["convert", doc, "-t", "pdf"], ["frobnicate"]):
             result = run(args)
             self.assertEqual(result.returncode, 2, args)
