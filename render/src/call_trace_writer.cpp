@@ -65,12 +65,6 @@ const CharacterLines &characterLines() {
 
 }  // namespace
 
-std::string traceLine(const host::RoutineCall &call) {
-    Line line{};
-    const std::size_t size = formatLine(call, line);
-    return {line.data(), size - 1};
-}
-
 CallTraceWriter::CallTraceWriter(Output &output)
     : output_(output), buffer_(std::make_unique<char[]>(kBufferSize)) {}
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "qaw/host/events.h"
 #include "qaw/render/output.h"
@@ -29,8 +28,5 @@ class CallTraceWriter : public host::CallSink {
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
 };
-
-// One call as its trace line, without the newline.
-std::string traceLine(const host::RoutineCall &call);
 
 }  // namespace qaw::render

@@ -37,9 +37,6 @@ class CodePage {
     std::size_t append(std::span<const std::uint8_t> bytes, std::string &out) const;
     std::string toUtf8(std::span<const std::uint8_t> bytes) const;
     std::string toUtf8(std::string_view bytes) const;
-    // Whether byte stands for no character here and becomes U+FFFD.
-    bool replaces(std::uint8_t byte) const { return replaced_[byte]; }
-
     // An ASCII character and the text (seven bytes at most) written in its place.
     struct Escape {
         char character;
