@@ -1,6 +1,6 @@
 # Writes the self-contained page: the module's glue script, its WebAssembly as base64, the
-# viewer's script and style, the batch's event numbers and the code page's glyphs, all in
-# one file that opens from file:// without a server.
+# viewer's script and style, the batch's event numbers, the module's numbers and the code
+# page's glyphs, all in one file that opens from file:// without a server.
 cmake_minimum_required(VERSION 3.25)
 
 file(READ ${PAGE_DIR}/page/qaw-viewer.html page)
@@ -17,6 +17,25 @@ set(events "")
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "^ *(k[A-Za-z]+) = ([0-9]+),.*" "\\1: \\2, " entry "${line}")
   string(APPEND events "${entry}")
+endforeach()
+
+# The module's numbers the page reads operands by (attributes, alignments, units), from the
+# module's header.
+file(STRINGS ${FILTER_HEADER} lines REGEX "QAW_(ATTRIBUTE|ALIGN|TWIPS)_[A-Z_]+ = [0-9]+")
+set(module "")
+foreach(line IN LISTS lines)
+  string(REGEX MATCHALL "QAW_(ATTRIBUTE|ALIGN|TWIPS)_[A-Z_]+ = [0-9]+" pairs "${line}")
+  foreach(pair IN LISTS pairs)
+    string(REGEX REPLACE "^QAW_([A-Z_]+) = ([0-9]+)$" "\\1: \\2, " entry "${pair}")
+    string(APPEND module "${entry}")
+  endforeach()
+endforeach()
+foreach(name ATTRIBUTE_BOLD ATTRIBUTE_UNDERLINE ATTRIBUTE_ITALIC ATTRIBUTE_SUPERSCRIPT
+    ATTRIBUTE_SUBSCRIPT ATTRIBUTE_STRIKE ALIGN_LEFT ALIGN_RIGHT ALIGN_CENTER TWIPS_PER_COLUMN
+    TWIPS_PER_LINE_STEP)
+  if(NOT module MATCHES "(^| )${name}: ")
+    message(FATAL_ERROR "no QAW_${name} in ${FILTER_HEADER}")
+  endif()
 endforeach()
 
 # Code page 437 as the screen showed it: the public header's glyphs for the control bytes,
@@ -66,6 +85,7 @@ string(REPLACE "'" "\\'" ascii "${ascii}")
 set(glyphs "\\uFFFD${controls}${ascii}${delete}${high}")
 
 string(REPLACE "/*@QAW_EVENTS@*/ {}" "{ ${events}}" script "${script}")
+string(REPLACE "/*@QAW_MODULE@*/ {}" "{ ${module}}" script "${script}")
 string(REPLACE "@QAW_CP437@" "${glyphs}" script "${script}")
 string(REPLACE "@QAW_WASM@" "${wasm}" script "${script}")
 foreach(part glue script)

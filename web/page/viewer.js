@@ -5,6 +5,7 @@
 
 (() => {
   const EVENT = /*@QAW_EVENTS@*/ {};
+  const MODULE = /*@QAW_MODULE@*/ {};
   const GLYPHS = '@QAW_CP437@';
   const WASM = '@QAW_WASM@';
 
@@ -12,12 +13,22 @@
   const PAGE_BREAK = -2;
   const SPACE = 0x20;
   const TAB_STOP = 8;  // columns between tab stops, counted from the paragraph's left column
-  const TWIPS_PER_COLUMN = 144;
-  const TWIPS_PER_LINE = 240;
+  const TWIPS_PER_COLUMN = MODULE.TWIPS_PER_COLUMN;
+  const TWIPS_PER_LINE = MODULE.TWIPS_PER_LINE_STEP;
   const INDEX_BATCH = 1024;  // paragraphs read per call while indexing
-  const ATTRIBUTE_CLASS = { 2: 'b', 3: 'u', 4: 'i', 10: 'sup', 11: 'sub', 12: 's' };
-  const ATTRIBUTE_BIT = { 2: 1, 3: 2, 4: 4, 10: 8, 11: 16, 12: 32 };
-  const ALIGNMENT = { 1: 'left', 2: 'right', 3: 'center' };
+  const ATTRIBUTE_CLASS = {
+    [MODULE.ATTRIBUTE_BOLD]: 'b', [MODULE.ATTRIBUTE_UNDERLINE]: 'u',
+    [MODULE.ATTRIBUTE_ITALIC]: 'i', [MODULE.ATTRIBUTE_SUPERSCRIPT]: 'sup',
+    [MODULE.ATTRIBUTE_SUBSCRIPT]: 'sub', [MODULE.ATTRIBUTE_STRIKE]: 's',
+  };
+  const ATTRIBUTE_BIT = {
+    [MODULE.ATTRIBUTE_BOLD]: 1, [MODULE.ATTRIBUTE_UNDERLINE]: 2, [MODULE.ATTRIBUTE_ITALIC]: 4,
+    [MODULE.ATTRIBUTE_SUPERSCRIPT]: 8, [MODULE.ATTRIBUTE_SUBSCRIPT]: 16,
+    [MODULE.ATTRIBUTE_STRIKE]: 32,
+  };
+  const ALIGNMENT = {
+    [MODULE.ALIGN_LEFT]: 'left', [MODULE.ALIGN_RIGHT]: 'right', [MODULE.ALIGN_CENTER]: 'center',
+  };
 
   const $ = (id) => document.getElementById(id);
 
