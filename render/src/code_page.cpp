@@ -49,11 +49,22 @@ class Iconv {
 using CodePoints = std::array<std::optional<char32_t>, 256>;
 
 CodePoints codePoints(const std::string &name) {
+    // iconv takes an empty name for the locale's character set, which differs from machine
+    // to machine: the same document would read differently on each.
+    if (name.empty()) throw CodePageError("the code page has an empty name");
     const Iconv handle(name);
     if (!handle.valid()) throw CodePageError("unknown code page '" + name + "'");
     CodePoints points;
     for (std::size_t byte = 0; byte < points.size(); ++byte) {
         points[byte] = handle.codePoint(static_cast<std::uint8_t>(byte));
+    }
+    // Documents hold a character in each byte. Every page of one byte a character gives the
+    // printable ASCII bytes one each; an encoding in several bytes (UTF-16, UCS-4, UTF-7)
+    // does not, and would turn a whole document into U+FFFD.
+    for (std::size_t byte = 0x20; byte < 0x7F; ++byte) {
+        if (!points[byte]) {
+            throw CodePageError("'" + name + "' is not a code page of one byte a character");
+        }
     }
     return points;
 }

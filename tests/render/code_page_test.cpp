@@ -76,8 +76,12 @@ TEST(CodePage, EscapedWritesEachCharacterAsItsTextAndTheRestAsBefore) {
     EXPECT_THROW((void)CodePage("IBM437").escaped(tooLong), qaw::render::CodePageError);
 }
 
-TEST(CodePage, RefusesANameIconvDoesNotKnow) {
-    EXPECT_THROW(CodePage("NO-SUCH-PAGE-42"), qaw::render::CodePageError);
+// Names iconv does not know, the empty name (iconv's locale), and encodings in which a byte
+// alone is no character.
+TEST(CodePage, RefusesWhatIsNoCodePageOfOneByteACharacter) {
+    for (const char *name : {"NO-SUCH-PAGE-42", "", "UTF-16", "UCS-4", "UTF-7"}) {
+        EXPECT_THROW(CodePage{name}, qaw::render::CodePageError) << name;
+    }
 }
 
 TEST(CodePage, CommandConvertsInTheChosenPage) {
