@@ -16,8 +16,6 @@ namespace {
 // Enough to make each write to the output worth its call.
 constexpr std::size_t kSpillSize = 16 * 1024;
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
 // The document's text comes through the code page, which writes these as they stand in HTML.
 constexpr std::array<CodePage::Escape, 3> kMarkupEscapes = {{
     {'&', "&amp;"},
@@ -25,46 +23,17 @@ constexpr std::array<CodePage::Escape, 3> kMarkupEscapes = {{
     {'>', "&gt;"},
 }};
 
-// Text that does not come through the code page (the title, from a file name): bytes of UTF-8
-// that cannot stand as they are in an HTML text are markup, the lead byte of the C1 controls,
-// and the C0 controls and DEL, which are no text in HTML either and are replaced.
-constexpr std::array<bool, 256> kSpecial = [] {
-    std::array<bool, 256> special{};
-    for (std::size_t c = 0; c < 0x20; ++c) special[c] = true;
-    special[0x7F] = true;
-    special['&'] = special['<'] = special['>'] = special[0xC2] = true;
-    return special;
-}();
-
-void appendEscaped(std::string_view utf8, std::string &out) {
-    std::size_t at = 0;
-    while (at < utf8.size()) {
-        std::size_t run = at;
-        while (run < utf8.size() && !kSpecial[static_cast<unsigned char>(utf8[run])]) ++run;
-        out.append(utf8.data() + at, run - at);
-        if (run == utf8.size()) return;
-        const auto c = static_cast<unsigned char>(utf8[run]);
-        at = run + 1;
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case 0xC2:
-                if (at < utf8.size() && static_cast<unsigned char>(utf8[at]) < 0xA0) {
-                    out += kReplacement;  // U+0080 to U+009F
-                    ++at;
-                } else {
-                    out += static_cast<char>(c);
-                }
-                break;
-            default:
-                out += kReplacement;
+// The title is text already (DocumentInfo), so only its markup characters need escaping.
+void appendEscaped(std::string_view text, std::string &out) {
+    for (const char c : text) {
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else {
+            out += c;
         }
     }
 }

@@ -276,6 +276,9 @@ TEST(HtmlFormat, TheHeadNamesTheFileAndTheProgram) {
         {"Q3 <draft> & notes.qaw", "Q3 <draft> & notes"},
         {"caf\xC3\xA9.v2.qaw", "caf\xC3\xA9.v2"},
         {"bad\xE9name.qaw", "bad\xEF\xBF\xBDname"},
+        {"tab\tc1\xC2\x85.qaw",
+         "tab\xEF\xBF\xBD"
+         "c1\xEF\xBF\xBD"},
     };
     for (const auto &one : cases) {
         qaw::test::writeFile(dir / one.file, document);

@@ -39,7 +39,9 @@ struct ConvertResult {
 
 // What the outputs say about the document besides its content.
 struct DocumentInfo {
-    std::string title;  // empty: none
+    // Empty: none. Text: UTF-8 without control characters, which XML and HTML cannot carry;
+    // titleFromPath makes it so, and the back ends take it as it is.
+    std::string title;
 };
 
 // The title of a document read from path: its file name without the extension.
