@@ -38,6 +38,11 @@ const fixtures = {
   // Reading starts at the second record.
   later: build('later', 'Skipped\n\nShown first\n\n{b}Shown next{/b}\n\n@start 1\n'),
   empty: build('empty', ''),
+  // Records whose flags switch off what the text before them left on, on every page: the
+  // pages, each read from its kept place, must show what one read straight through shows.
+  flags: build('flags', [...Array(150).keys()].map((i) => (i % 2 ? `@record flags=${i % 64}\n` : '') +
+    `${i % 3 ? '{b}' : '{/b}'}${i % 5 ? '{u}' : ''}Paragraph ${i}, {i}partly{/i} in italic.\n`)
+    .join('\n')),
   // Superscript and subscript on at once.
   both: build('both', 'x{sup}{sub}y{/sub}{/sup}\n'),
   // About 300 KB in many records, several paragraphs to a record.
@@ -55,6 +60,7 @@ const samples = {
   wide: { file: fixtures.wide, columns: [120, 5, 5] },
   narrow: { file: fixtures.narrow, columns: [40, 2, 2] },
   later: { file: fixtures.later, columns: [85, 10, 10] },
+  flags: { file: fixtures.flags, columns: [85, 10, 10] },
   fidelity: { file: fixtures.fidelity, columns: [85, 10, 10] },
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,12 @@
 namespace qaw::writer {
 namespace {
 
-Record record(std::string_view bytes, std::int8_t left = 0, std::int8_t right = 0) {
+Record record(std::string_view bytes, std::int8_t left = 0, std::int8_t right = 0,
+              std::optional<std::uint8_t> flags = std::nullopt) {
     Record r;
     r.leftIndent = left;
     r.rightIndent = right;
+    r.flags = flags;
     r.text.raw(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     return r;
 }
@@ -63,6 +66,11 @@ TEST(Markup, ParagraphsTagsAndDirectivesMakeRecords) {
         {"{noend}", {record("")}},
         {"@record left=2 right=-3\nA\n@record left=0\nB\n\nC",
          {record("A\xFF\x01", 2, -3), record("B\xFF\x01", 0, -3), record("C\xFF\x01", 0, -3)}},
+        // Flags for the one record that begins next, whatever the text before leaves on.
+        {"{b}A\n@record flags=0x22 left=1\nB\n\nC",
+         {record("\xFF\x80"
+                 "A\xFF\x01"),
+          record("B\xFF\x01", 1, 0, 0x22), record("C\xFF\x01", 1, 0)}},
         {"@together\nA\n\nB\n@record\nC\n@apart\nD\nE\n\nF",
          {record("A\xFF\x01"
                  "B\xFF\x01"),
@@ -150,6 +158,7 @@ TEST(Markup, ErrorsNameTheLineAndTheReason) {
         {"@layout width=40000", 1, "width 40000 is not -32768 to 32767"},
         {"@record left=200", 1, "the left indent 200 is not -128 to 127"},
         {"@record left", 1, "@record takes key=value settings, not 'left'"},
+        {"@record flags=256", 1, "the flag byte 256 is not 0 to 255"},
         {"@start 3\nA", 1, "start record 3 lies past the document's 1 records"},
         {"@start", 1, "@start takes one record number"},
         {"@together now", 1, "@together takes no settings"},

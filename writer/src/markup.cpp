@@ -149,6 +149,11 @@ class DocumentParser {
 
     void record(const std::vector<Setting> &settings, int lineNumber) {
         for (const Setting &s : settings) {
+            if (s.key == "flags") {
+                nextFlags_ =
+                    static_cast<std::uint8_t>(number(s.value, 0, 255, "the flag byte", lineNumber));
+                continue;
+            }
             const auto value = static_cast<std::int8_t>(
                 number(s.value, -128, 127, "the " + std::string(s.key) + " indent", lineNumber));
             if (s.key == "left") {
@@ -169,6 +174,8 @@ class DocumentParser {
         Record record;
         record.leftIndent = leftIndent_;
         record.rightIndent = rightIndent_;
+        record.flags = nextFlags_;
+        nextFlags_.reset();
         doc_.records.push_back(std::move(record));
         recordOpen_ = true;
     }
@@ -209,6 +216,7 @@ class DocumentParser {
     bool recordOpen_ = false;
     std::int8_t leftIndent_ = 0;
     std::int8_t rightIndent_ = 0;
+    std::optional<std::uint8_t> nextFlags_;  // of the next record only
     std::optional<long> start_;
     int startLine_ = 0;
 };
