@@ -65,18 +65,6 @@ librevenge::RVNGPropertyList spanProperties(const host::CharacterProperties &pro
     return span;
 }
 
-// The attributes as bits, for the span key.
-std::uint32_t attributeBits(const host::AttributeSet &on) {
-    using host::Attribute;
-    std::uint32_t bits = 0;
-    for (const Attribute which :
-         {Attribute::Bold, Attribute::Underline, Attribute::Italic, Attribute::Superscript,
-          Attribute::Subscript, Attribute::Strike}) {
-        if (on.has(which)) bits |= std::uint32_t{1} << static_cast<std::uint32_t>(which);
-    }
-    return bits;
-}
-
 }  // namespace
 
 bool RevengeDriver::startsWithCharacter(const host::Piece &piece) const {
@@ -124,7 +112,7 @@ const librevenge::RVNGPropertyList &RevengeDriver::paragraphList(
 const librevenge::RVNGPropertyList &RevengeDriver::spanList(
     const host::CharacterProperties &properties) {
     std::unique_ptr<librevenge::RVNGPropertyList> &list =
-        spanLists_[SpanKey{attributeBits(properties.attributes), properties.font}];
+        spanLists_[SpanKey{properties.attributes.bits(), properties.font}];
     if (!list) list = std::make_unique<librevenge::RVNGPropertyList>(spanProperties(properties));
     return *list;
 }

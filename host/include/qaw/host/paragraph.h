@@ -21,6 +21,8 @@ class AttributeSet {
         bits_ = on ? (bits_ | bit(which)) : (bits_ & ~bit(which));
     }
     bool empty() const { return bits_ == 0; }
+    // One bit an attribute, at its number: a key for tables of formats.
+    std::uint32_t bits() const { return bits_; }
     friend bool operator==(const AttributeSet &, const AttributeSet &) = default;
 
   private:
