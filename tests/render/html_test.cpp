@@ -269,18 +269,7 @@ TEST(HtmlFormat, ThePageHoldsTheTextOutputCharacterForCharacter) {
 TEST(HtmlFormat, TheHeadNamesTheFileAndTheProgram) {
     const qaw::test::TempDir dir;
     const std::vector<std::uint8_t> document = qaw::test::documentFromMarkup("Text\n");
-    const struct {
-        std::string file;
-        std::string title;
-    } cases[] = {
-        {"Q3 <draft> & notes.qaw", "Q3 <draft> & notes"},
-        {"caf\xC3\xA9.v2.qaw", "caf\xC3\xA9.v2"},
-        {"bad\xE9name.qaw", "bad\xEF\xBF\xBDname"},
-        {"tab\tc1\xC2\x85.qaw",
-         "tab\xEF\xBF\xBD"
-         "c1\xEF\xBF\xBD"},
-    };
-    for (const auto &one : cases) {
+    for (const auto &one : qaw::test::titleCases()) {
         qaw::test::writeFile(dir / one.file, document);
         const Page page = parsePage(html(dir / one.file));
         EXPECT_EQ(page.title, one.title) << one.file;

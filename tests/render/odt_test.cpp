@@ -351,18 +351,7 @@ TEST_F(OdtFidelity, MetadataNamesTheDocumentAndTheProgram) {
 TEST(OdtTitle, IsTextEvenWhereTheFileNameIsNot) {
     const qaw::test::TempDir dir;
     const std::vector<std::uint8_t> document = qaw::test::documentFromMarkup("Text\n");
-    const struct {
-        std::string file;
-        std::string title;
-    } cases[] = {
-        {"Q3 <draft> & \"notes\".qaw", "Q3 <draft> & \"notes\""},
-        {"bad\xE9name.qaw", "bad\xEF\xBF\xBDname"},
-        {"tab\tesc\x1B del\x7F.qaw",
-         "tab\xEF\xBF\xBD"
-         "esc\xEF\xBF\xBD del\xEF\xBF\xBD"},
-        {"c1\xC2\x85 nbsp\xC2\xA0.qaw", "c1\xEF\xBF\xBD nbsp\xC2\xA0"},
-    };
-    for (const auto &one : cases) {
+    for (const auto &one : qaw::test::titleCases()) {
         qaw::test::writeFile(dir / one.file, document);
         const auto result =
             qaw::test::runQaw({"convert", dir / one.file, "--to", "odt", "-o", dir / "t.odt"});

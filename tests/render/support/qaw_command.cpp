@@ -91,6 +91,19 @@ void writeFile(const std::filesystem::path &path, const std::vector<std::uint8_t
     writeFile(path, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
 }
 
+std::vector<TitleCase> titleCases() {
+    return {
+        {"Q3 <draft> & \"notes\".qaw", "Q3 <draft> & \"notes\""},
+        {"caf\xC3\xA9.v2.qaw", "caf\xC3\xA9.v2"},
+        {"bad\xE9name.qaw", "bad\xEF\xBF\xBDname"},  // no UTF-8
+        // Control characters, which XML takes none of: C0, DEL and C1, but not U+00A0.
+        {"tab\tesc\x1B del\x7F.qaw",
+         "tab\xEF\xBF\xBD"
+         "esc\xEF\xBF\xBD del\xEF\xBF\xBD"},
+        {"c1\xC2\x85 nbsp\xC2\xA0.qaw", "c1\xEF\xBF\xBD nbsp\xC2\xA0"},
+    };
+}
+
 std::vector<std::uint8_t> documentFromMarkup(std::string_view markup) {
     return writer::build(writer::parseMarkup(markup));
 }

@@ -47,6 +47,14 @@ std::filesystem::path samplePath(std::string_view name);
 std::filesystem::path fixturePath(std::string_view name);
 std::filesystem::path fixtureSource(std::string_view name);
 
+// File names and the titles HTML and ODT take from them: the name without its extension,
+// and text even where the name's bytes are not.
+struct TitleCase {
+    std::string file;
+    std::string title;
+};
+std::vector<TitleCase> titleCases();
+
 // The lines of text, without their newlines.
 std::vector<std::string> lines(std::string_view text);
 
