@@ -35,7 +35,11 @@ class Iconv {
         std::size_t outLeft = out.size();
         iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state per byte
         const std::size_t converted = iconv(handle_, &inCursor, &inLeft, &outCursor, &outLeft);
-        if (converted == static_cast<std::size_t>(-1) || inLeft != 0 || out.size() - outLeft != 4) {
+        // A page that composes letters with the accents after them (CP1258, TCVN) holds a
+        // letter back until the next byte: flush it.
+        const std::size_t flushed = iconv(handle_, nullptr, nullptr, &outCursor, &outLeft);
+        if (converted == static_cast<std::size_t>(-1) || flushed == static_cast<std::size_t>(-1) ||
+            inLeft != 0 || out.size() - outLeft != 4) {
             return std::nullopt;
         }
         return static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) |

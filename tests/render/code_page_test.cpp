@@ -34,6 +34,8 @@ TEST(CodePage, MapsEveryByteThroughItsPage) {
         {"CP1252", 0x15, kReplacement},      // a control code there
         {"ISO-8859-1", 0x85, kReplacement},  // a C1 control code
         {"ISO-8859-1", 0xE9, "\xC3\xA9"},
+        {"CP1258", 'A', "A"},          // iconv holds a letter back for an accent that may follow
+        {"CP1258", 0xCC, "\xCC\x80"},  // the combining grave accent, alone
     };
     for (const Conversion &c : cases) {
         const CodePage page(c.codePage);
