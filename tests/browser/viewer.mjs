@@ -274,10 +274,13 @@ try {
   await check('damaged and foreign files get a message, and the page stays usable', async () => {
     const letter = readFileSync(samples.letter.file);
     const cases = [
-      { name: 'empty file', bytes: Buffer.alloc(0), refused: true },
-      { name: 'foreign', bytes: Buffer.from('%PDF-1.4 not a document at all\n'.repeat(40)), refused: true },
-      { name: 'header only', bytes: letter.subarray(0, 30), refused: true },
-      { name: 'cut short', bytes: letter.subarray(0, letter.length - 200), refused: true },
+      { name: 'empty file', bytes: Buffer.alloc(0), refused: /is not a Q&A Write document/ },
+      { name: 'foreign', bytes: Buffer.from('%PDF-1.4 not a document at all\n'.repeat(40)),
+        refused: /is not a Q&A Write document/ },
+      // These begin as documents: damaged, not foreign.
+      { name: 'header only', bytes: letter.subarray(0, 30), refused: /damaged or cut short/ },
+      { name: 'cut short', bytes: letter.subarray(0, letter.length - 200),
+        refused: /damaged or cut short/ },
     ];
     // Record 5 made longer than the rest of the file: the data ends inside it.
     const longer = Buffer.from(letter);
@@ -290,7 +293,7 @@ try {
       assert.equal(said.kind, 'error', `${c.name}: ${JSON.stringify(said)}`);
       if (c.refused) {
         assert.equal(result.ok, false, c.name);
-        assert.match(result.error, /not a Q&A Write document/);
+        assert.match(result.error, c.refused, c.name);
         assert.equal(result.error, said.text);
       } else {
         assert.ok(result.ok && result.damaged, `${c.name}: ${JSON.stringify(result)}`);

@@ -259,7 +259,8 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t *qaw_view_reserve(std::uint32_t size) {
     return viewer.bytes.get();
 }
 
-// 0 open, -1 not a document this module reads, -2 no memory for the module's blocks.
+// 0 open, -1 not a document this module reads, -2 no memory for the module's blocks, -3 a
+// file that begins as a document but that the module refuses: damaged or cut short.
 EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
     closeDocument();
     viewer.file.entries = HostFile{&viewer.file, fileRead, nullptr, fileSeek, fileTell};
@@ -274,7 +275,11 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
     installRoutines();
     if (VwStreamOpen(viewer.blocks.stream, 0, 0, nullptr, viewer.blocks.proc) != QAW_STATUS_OK) {
         viewer.batch.clear();
-        return -1;
+        const bool signature =
+            viewer.size >= qaw::layout::kSignature + 2 &&
+            viewer.bytes[qaw::layout::kSignature] == qaw::layout::kSignatureFirst &&
+            viewer.bytes[qaw::layout::kSignature + 1] == qaw::layout::kSignatureSecond;
+        return signature ? -3 : -1;
     }
     VwStreamSection(viewer.blocks.stream, viewer.blocks.proc);
     viewer.batch.clear();

@@ -567,6 +567,10 @@
     module.HEAPU8.set(data, at);
     const opened = module._qaw_view_open();
     if (opened === -2) throw fail('there is not enough memory for this document');
+    if (opened === -3) {
+      throw fail('this file begins as a Q&A Write document but cannot be opened: it is damaged ' +
+        'or cut short (qaw salvage recovers what it still holds)');
+    }
     if (opened !== 0) throw fail('this file is not a Q&A Write document');
     state.module = module;
     state.page = {
