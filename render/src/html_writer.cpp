@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "after_break.h"
 #include "generator.h"
 #include "html_style.h"
 #include "qaw/host/paragraph.h"
@@ -55,14 +56,17 @@ class FormatSurvey : public host::EventSink {
     void characters(std::span<const std::uint8_t> bytes) override {
         events_ += bytes.size();
         content_ = content_ || !bytes.empty();
+        if (!bytes.empty()) write();
     }
     void tab() override {
         ++events_;
         content_ = true;
+        write();
     }
     void pageBreak() override {
         ++events_;
         content_ = true;
+        brokenAfterText_ = written_;
     }
     host::ParagraphAnswer paragraphEnd() override {
         end();
@@ -84,12 +88,18 @@ class FormatSurvey : public host::EventSink {
     void indents(const host::Indents &value) override { format_.indents = value; }
 
   private:
+    void write() {
+        continued_ = continued_ || brokenAfterText_;
+        written_ = true;
+    }
     void end() {
         survey_.formats.add(format_);
+        if (continued_) survey_.formats.add(afterBreak(format_));
         if (events_ > Survey::kHeldAtMost) survey_.streamed.emplace_back(paragraph_, format_);
         ++paragraph_;
         events_ = 0;
         content_ = false;
+        written_ = brokenAfterText_ = continued_ = false;
     }
 
     Survey &survey_;
@@ -97,6 +107,9 @@ class FormatSurvey : public host::EventSink {
     std::size_t paragraph_ = 0;
     std::size_t events_ = 0;  // since the last paragraph end
     bool content_ = false;    // text, a tab or a break since the last paragraph end
+    bool written_ = false;    // text or a tab since the last paragraph end
+    bool brokenAfterText_ = false;
+    bool continued_ = false;  // text after a break that came after text
 };
 
 // Writes the page from the second replay. A paragraph's format is the one in force at its
@@ -123,12 +136,14 @@ class PageSink : public host::EventSink {
     void characters(std::span<const std::uint8_t> bytes) override {
         if (bytes.empty()) return;
         openPart();
+        written_ = true;
         setSpan(character_);
         replaced_ += codePage_.append(bytes, text());
         spill();
     }
     void tab() override {
         openPart();
+        written_ = true;
         setSpan(character_);
         text() += '\t';
     }
@@ -191,10 +206,13 @@ class PageSink : public host::EventSink {
         blankPage_ = false;
         span_ = {};
         text() += "<p";
+        // Text after a break that came after text goes on with the paragraph's lines.
+        const bool afterText = broken_ && written_;
         if (streamed_) {
-            appendFormat(survey_.streamed[nextStreamed_].second, out_);
+            const host::ParagraphProperties &format = survey_.streamed[nextStreamed_].second;
+            appendFormat(afterText ? afterBreak(format) : format, out_);
         } else {
-            waiting_.push_back(held_.size());
+            waiting_.emplace_back(held_.size(), afterText);
         }
         text() += '>';
     }
@@ -210,10 +228,12 @@ class PageSink : public host::EventSink {
             // Each waiting <p> gets the format the paragraph ended in.
             std::string format;
             appendFormat(format_, format);
+            std::string continued;
+            appendFormat(afterBreak(format_), continued);
             std::size_t from = 0;
-            for (const std::size_t at : waiting_) {
+            for (const auto &[at, afterText] : waiting_) {
                 out_.append(held_, from, at - from);
-                out_ += format;
+                out_ += afterText ? continued : format;
                 from = at;
             }
             out_.append(held_, from);
@@ -221,6 +241,7 @@ class PageSink : public host::EventSink {
             waiting_.clear();
         }
         broken_ = false;
+        written_ = false;
         ++paragraph_;
         startParagraph();
         spill();
@@ -259,8 +280,9 @@ class PageSink : public host::EventSink {
     Output &output_;
     const Survey &survey_;
     std::string out_;
-    std::string held_;                  // the paragraph so far, when held
-    std::vector<std::size_t> waiting_;  // where in held_ each <p> takes its format
+    std::string held_;  // the paragraph so far, when held
+    // Where in held_ each <p> takes its format, and whether text went before it and a break.
+    std::vector<std::pair<std::size_t, bool>> waiting_;
     host::CharacterProperties character_;
     host::ParagraphProperties format_;
     host::CharacterProperties span_;  // of the span open in the paragraph
@@ -269,6 +291,7 @@ class PageSink : public host::EventSink {
     bool streamed_ = false;           // this paragraph is written as it comes
     bool open_ = false;               // a <p> is open
     bool broken_ = false;             // the paragraph held a page break
+    bool written_ = false;            // the paragraph held text or a tab
     bool blankPage_ = false;          // nothing written since the last page break
     std::size_t replaced_ = 0;
 };

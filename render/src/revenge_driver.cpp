@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "after_break.h"
 #include "qaw/render/page_layout.h"
 
 namespace qaw::render {
@@ -167,7 +168,8 @@ void RevengeDriver::insertText(std::string_view bytes, bool characterFollows) {
 void RevengeDriver::paragraph(const host::Paragraph &paragraph) {
     begin();
     bool open = false;
-    bool broken = false;  // the paragraph held a page break
+    bool broken = false;   // the paragraph held a page break
+    bool written = false;  // text or a tab of the paragraph went before
     const std::vector<host::Piece> &pieces = paragraph.pieces;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const host::Piece &piece = pieces[i];
@@ -179,8 +181,11 @@ void RevengeDriver::paragraph(const host::Paragraph &paragraph) {
             breakPending_ = true;
             continue;
         }
-        if (!open) openParagraph(paragraph.properties);
+        if (!open) {
+            openParagraph(written ? afterBreak(paragraph.properties) : paragraph.properties);
+        }
         open = true;
+        written = true;
         target_.openSpan(spanList(piece.properties));
         if (piece.kind == host::PieceKind::Tab) {
             target_.insertTab();

@@ -307,7 +307,7 @@ TEST(HtmlFormat, AParagraphTakesTheFormatItEndsInHeldOrStreamed) {
             markup += i % 7 == 0 ? "{b}word{/b} " : "word ";
             if (i == words / 2) markup += "{page}";
         }
-        markup += "{right}\n\nAfter.\n";
+        markup += "{indent 2 6}{right}\n\nAfter.\n";
         const qaw::test::TempDir dir;
         qaw::test::writeFile(dir / "long.qaw", qaw::test::documentFromMarkup(markup));
         const Page page = parsePage(html(dir / "long.qaw"));
@@ -316,6 +316,9 @@ TEST(HtmlFormat, AParagraphTakesTheFormatItEndsInHeldOrStreamed) {
         EXPECT_TRUE(has(&page.paragraphs[0], "text-align: left")) << words;
         EXPECT_TRUE(has(&page.paragraphs[1], "text-align: right")) << words;
         EXPECT_TRUE(has(&page.paragraphs[2], "text-align: right")) << words;
+        // The first line is indented, and the text after the break goes on with the others.
+        EXPECT_TRUE(has(&page.paragraphs[1], "text-indent: 28.8pt")) << words;
+        EXPECT_TRUE(has(&page.paragraphs[2], "text-indent: 0pt")) << words;
         EXPECT_TRUE(has(&page.paragraphs[3], "text-align: left")) << words;
         std::vector<std::string> shown;
         for (const Element &p : page.paragraphs) shown.push_back(p.text);

@@ -366,4 +366,29 @@ TEST(OdtTitle, IsTextEvenWhereTheFileNameIsNot) {
     }
 }
 
+// The first line of a paragraph is indented its own way; the text after a break inside the
+// paragraph goes on with the other lines.
+TEST(OdtBreak, TextAfterABreakInsideAParagraphHasNoFirstLine) {
+    const qaw::test::TempDir dir;
+    qaw::test::writeFile(dir / "b.qaw", qaw::test::documentFromMarkup(
+                                            "{indent 2 6}first line{page}after the break\n\n"
+                                            "{page}{indent 2 6}starts with its break\n"));
+    const auto result =
+        qaw::test::runQaw({"convert", dir / "b.qaw", "--to", "odt", "-o", dir / "b.odt"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    int error = 0;
+    const std::unique_ptr<zip_t, ZipClose> archive(
+        zip_open((dir / "b.odt").c_str(), ZIP_RDONLY, &error));
+    ASSERT_TRUE(archive);
+    const Content content(entry(archive.get(), "content.xml"));
+    ASSERT_TRUE(content.parsed());
+    const auto indent = [&](const std::string &text) {
+        return content.value("//style:style[@style:name = //office:text/text:p[. = '" + text +
+                             "']/@text:style-name]/style:paragraph-properties/@fo:text-indent");
+    };
+    EXPECT_EQ(indent("first line"), "0.4000in");
+    EXPECT_EQ(indent("after the break"), "0.0000in");
+    EXPECT_EQ(indent("starts with its break"), "0.4000in");
+}
+
 }  // namespace
