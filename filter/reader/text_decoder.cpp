@@ -120,8 +120,13 @@ struct Replay {
         return byte;
     }
 
+    // Only spaces of the record's own text: past its count lie the next record's text or
+    // other data, which a skip would take out of the count and so read beyond the record.
     void skipSpacesCounted(std::uint16_t limit) {
-        left = static_cast<std::int16_t>(left - skipSpaces(limit, proc));
+        if (left <= 0) return;
+        const auto inRecord = static_cast<std::uint16_t>(left + 1);  // skips at most limit - 1
+        left =
+            static_cast<std::int16_t>(left - skipSpaces(limit < inRecord ? limit : inRecord, proc));
     }
 
     void carryOut(std::uint16_t code);

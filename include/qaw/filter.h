@@ -437,7 +437,8 @@ QAW_API int16_t VwStreamSection(StreamBlock *stream, ProcBlock *proc);
  * inside a record when a character, code or parameter byte that the record's count covers
  * cannot be read: the read then fails and never announces the end of the document. Passing
  * to the next record (and to the end) announces off every attribute that is on and that the
- * record does not start with, then on every attribute it starts with. */
+ * record does not start with, then on every attribute it starts with. The spaces that the
+ * centring, alignment and indent codes skip are only those of the code's own record. */
 QAW_API int16_t VwStreamRead(StreamBlock *stream, ProcBlock *proc);
 /* Stores the position of the next byte the reader takes; 0, or -1 when a pointer is NULL.
  * outPosition may be the block itself: its first four bytes are the resume position. */

@@ -194,6 +194,31 @@ TEST_P(Decode, TextCodeLanguage) {
     }
 }
 
+// The spaces that codes skip are those of the code's own record: a skip that ran on into the
+// next record would take them out of that record's count and read past its end.
+TEST_P(Decode, CodesSkipSpacesOnlyInsideTheirRecord) {
+    for (const std::string &code :
+         {std::string("\xFF\x21\x03\x07", 4), std::string("\xFF\x22\x04\x00", 4),
+          std::string("\xFF\x41"), std::string("\xFF\x42")}) {
+        for (const std::string &ending : {std::string(), std::string("  ")}) {
+            Document doc;
+            Record first;
+            first.text.chars("a").raw(std::vector<std::uint8_t>(code.begin(), code.end()));
+            first.text.chars(ending);
+            Record second;
+            second.text.chars("  b").paragraphEnd();
+            Record third;
+            third.text.chars("c").paragraphEnd();
+            doc.records = {first, second, third};
+            auto s = session(writer::build(doc));
+            ASSERT_EQ(s->open(), 0);
+            ASSERT_EQ(s->read(), 0);
+            EXPECT_EQ(s->recorder.text(), "a  b\nc\n") << int{code[1]} << " " << ending.size();
+            EXPECT_EQ(s->recorder.calls.back(), documentEnd());
+        }
+    }
+}
+
 TEST_P(Decode, CodesWithoutEffectTakeNoParameters) {
     std::string text;
     std::string expected;
