@@ -346,6 +346,17 @@ TEST_F(OdtFidelity, MetadataNamesTheDocumentAndTheProgram) {
     EXPECT_TRUE(qaw::test::contains(*meta_, "<meta:generator>qaw " QAW_TEST_VERSION)) << *meta_;
 }
 
+// A part of the ODT that qaw makes of document (next to it), or "" when there is none.
+std::string convertedPart(const std::filesystem::path &document, const char *part) {
+    std::filesystem::path odt = document;
+    odt.replace_extension(".odt");
+    const auto result = qaw::test::runQaw({"convert", document, "--to", "odt", "-o", odt});
+    EXPECT_EQ(result.status, 0) << result.err;
+    int error = 0;
+    const std::unique_ptr<zip_t, ZipClose> archive(zip_open(odt.c_str(), ZIP_RDONLY, &error));
+    return archive ? entry(archive.get(), part) : std::string();
+}
+
 // The title comes from the file's name, whose bytes may be anything: the metadata must
 // still parse as XML, which takes no control characters.
 TEST(OdtTitle, IsTextEvenWhereTheFileNameIsNot) {
@@ -353,14 +364,7 @@ TEST(OdtTitle, IsTextEvenWhereTheFileNameIsNot) {
     const std::vector<std::uint8_t> document = qaw::test::documentFromMarkup("Text\n");
     for (const auto &one : qaw::test::titleCases()) {
         qaw::test::writeFile(dir / one.file, document);
-        const auto result =
-            qaw::test::runQaw({"convert", dir / one.file, "--to", "odt", "-o", dir / "t.odt"});
-        ASSERT_EQ(result.status, 0) << result.err;
-        int error = 0;
-        const std::unique_ptr<zip_t, ZipClose> archive(
-            zip_open((dir / "t.odt").c_str(), ZIP_RDONLY, &error));
-        ASSERT_TRUE(archive);
-        const Content meta(entry(archive.get(), "meta.xml"));
+        const Content meta(convertedPart(dir / one.file, "meta.xml"));
         ASSERT_TRUE(meta.parsed()) << one.file;
         EXPECT_EQ(meta.value("//dc:title"), one.title) << one.file;
     }
@@ -373,14 +377,7 @@ TEST(OdtBreak, TextAfterABreakInsideAParagraphHasNoFirstLine) {
     qaw::test::writeFile(dir / "b.qaw", qaw::test::documentFromMarkup(
                                             "{indent 2 6}first line{page}after the break\n\n"
                                             "{page}{indent 2 6}starts with its break\n"));
-    const auto result =
-        qaw::test::runQaw({"convert", dir / "b.qaw", "--to", "odt", "-o", dir / "b.odt"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    int error = 0;
-    const std::unique_ptr<zip_t, ZipClose> archive(
-        zip_open((dir / "b.odt").c_str(), ZIP_RDONLY, &error));
-    ASSERT_TRUE(archive);
-    const Content content(entry(archive.get(), "content.xml"));
+    const Content content(convertedPart(dir / "b.qaw", "content.xml"));
     ASSERT_TRUE(content.parsed());
     const auto indent = [&](const std::string &text) {
         return content.value("//style:style[@style:name = //office:text/text:p[. = '" + text +
