@@ -118,6 +118,16 @@ TEST(Markup, LongParagraphsGoOnInNewRecordsBetweenWholeCodes) {
     EXPECT_EQ(doc.records[0], record(std::string(32766, 'x')));
     EXPECT_EQ(doc.records[1], record("\xFF\x80y\xFF\x01"));
 
+    // Readers skip the spaces after an alignment or indent code only in the code's record:
+    // the spaces move with the code.
+    for (const char *tag : {"{center}", "{right}", "{indent 2 9}", "{rindent 3}"}) {
+        doc = parseMarkup(std::string(32763, 'x') + tag + "   y");
+        ASSERT_EQ(doc.records.size(), 2u) << tag;
+        EXPECT_EQ(doc.records[0], record(std::string(32763, 'x'))) << tag;
+        const std::vector<std::uint8_t> &next = doc.records[1].text.bytes();
+        EXPECT_EQ(std::string(next.end() - 6, next.end()), "   y\xFF\x01") << tag;
+    }
+
     // Together, a paragraph that does not fit the current record starts the next one.
     doc = parseMarkup("@together\nshort\n\n" + std::string(32765, 'z') + "\n\nend");
     ASSERT_EQ(doc.records.size(), 3u);

@@ -12,8 +12,10 @@
 #include <string>
 
 namespace qaw::writer::detail {
-
 namespace {
+
+// More spaces than a reader skips after any code of a document of ordinary margins.
+constexpr std::size_t kJoinedSpaces = 1024;
 
 struct AttributeTag {
     std::string_view name;
@@ -107,7 +109,18 @@ class LineParser {
     Text &unit() {
         checkOpen();
         p_.cuts.push_back(p_.text.size());
+        p_.joinedSpaces = 0;
         return p_.text;
+    }
+    // A character byte: a unit of its own, unless a space goes with the code before it.
+    void characterByte(char c) {
+        if (c == ' ' && p_.joinedSpaces > 0) {
+            checkOpen();
+            --p_.joinedSpaces;
+            p_.text.chars(std::string_view(&c, 1));
+        } else {
+            unit().chars(std::string_view(&c, 1));
+        }
     }
 
     void character(std::string_view text, std::size_t &at) {
@@ -122,8 +135,7 @@ class LineParser {
             fail("the character " + hex(*codePoint) +
                  " has no byte in code page 437 (write {byte 0xNN} for a byte of your choice)");
         }
-        const char c = static_cast<char>(*byte);
-        unit().chars(std::string_view(&c, 1));
+        characterByte(static_cast<char>(*byte));
     }
 
     void expectArguments(const std::vector<std::string_view> &w, std::size_t count,
@@ -160,13 +172,14 @@ class LineParser {
             expectArguments(w, 2, "{indent 4 8}");
             const std::uint8_t left = byteArgument(w[1], "the left indent");
             unit().indent(left, byteArgument(w[2], "the first-line indent"));
+            p_.joinedSpaces = kJoinedSpaces;
         } else if (name == "rindent") {
             expectArguments(w, 1, "{rindent 6}");
             unit().rightIndent(byteArgument(w[1], "the right indent"));
+            p_.joinedSpaces = kJoinedSpaces;
         } else if (name == "byte") {
             expectArguments(w, 1, "{byte 0x9B}");
-            const char c = static_cast<char>(byteArgument(w[1], "a character byte", 0xFE));
-            unit().chars(std::string_view(&c, 1));
+            characterByte(static_cast<char>(byteArgument(w[1], "a character byte", 0xFE)));
         } else if (name == "code") {
             if (w.size() != 2 && w.size() != 4) {
                 fail(
@@ -204,6 +217,7 @@ class LineParser {
         if (method == nullptr) return false;
         expectArguments(w, 0, "{" + std::string(name) + "}");
         (unit().*method)();
+        if (name == "center" || name == "right") p_.joinedSpaces = kJoinedSpaces;
         return true;
     }
 

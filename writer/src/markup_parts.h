@@ -18,6 +18,9 @@ struct Paragraph {
     int lines = 0;
     int firstLine = 0;
     bool ends = true;  // cleared by {noend}: no paragraph end code
+    // After a code that has readers skip the spaces after it, the spaces (as many as a
+    // reader could skip) that stay in the code's record: a reader skips only those.
+    std::size_t joinedSpaces = 0;
 };
 
 // Appends one source line of text, joined to what is there by a space. Throws MarkupError.
