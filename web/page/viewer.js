@@ -583,8 +583,11 @@
     paginate();
     showPage(0);
     if (state.damaged) {
-      say(`The document is damaged: only its first ${state.lines.length} paragraphs could be read.`,
-        'error');
+      const read = state.lines.length;
+      const kept = read === 0 ? 'none of its paragraphs could be read' :
+        read === 1 ? 'only its first paragraph could be read' :
+        `only its first ${read} paragraphs could be read`;
+      say(`The document is damaged: ${kept} (qaw salvage recovers what it still holds).`, 'error');
     } else if (state.lines.length === 0) {
       say('The document holds no text.', 'note');
     } else {
