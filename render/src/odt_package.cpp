@@ -29,6 +29,14 @@ using ArchivePtr = std::unique_ptr<zip_t, ArchiveDiscard>;
     throw OutputError(message);
 }
 
+#ifdef QAW_ODT_STORE_EVERYTHING
+// Fuzz builds: deflating is zlib's work, not ours, and under the sanitizers its per-entry
+// state costs more than the whole conversion; the package stays a valid ODT either way.
+constexpr bool kStoreEverything = true;
+#else
+constexpr bool kStoreEverything = false;
+#endif
+
 void addEntry(zip_t *archive, const char *name, std::string_view bytes, bool store) {
     // The archive reads the bytes at zip_close; they outlive it in the caller's streams.
     zip_source_t *source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
@@ -38,7 +46,7 @@ void addEntry(zip_t *archive, const char *name, std::string_view bytes, bool sto
         zip_source_free(source);
         fail(name, zip_get_error(archive));
     }
-    const zip_int32_t method = store ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    const zip_int32_t method = store || kStoreEverything ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
     if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, 0) != 0) {
         fail(name, zip_get_error(archive));
     }
