@@ -47,11 +47,7 @@ int runBuild(const BuildOptions &options) {
         return kExitFailed;
     }
     try {
-        const std::vector<std::uint8_t> bytes = writer::build(writer::parseMarkup(source));
-        OutputFile output(options.output);
-        output.output().write(
-            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
-        output.commit();
+        writeWholeFile(options.output, writer::build(writer::parseMarkup(source)));
     } catch (const std::exception &error) {
         reportError(options.source.string(), error.what());
         return kExitFailed;

@@ -291,4 +291,11 @@ bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
     return normalized(a) == normalized(b);
 }
 
+void writeWholeFile(const std::filesystem::path &target, std::span<const std::uint8_t> bytes) {
+    OutputFile file(target);
+    file.output().write(
+        std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    file.commit();
+}
+
 }  // namespace qaw::tool

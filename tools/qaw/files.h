@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -117,6 +118,10 @@ class OutputFile {
     std::unique_ptr<render::FdOutput> output_;
     bool committed_ = false;
 };
+
+// A whole document written through OutputFile: a temporary, then the rename. Throws
+// render::OutputError naming the target.
+void writeWholeFile(const std::filesystem::path &target, std::span<const std::uint8_t> bytes);
 
 inline constexpr std::string_view kTemporaryMark = ".qaw-tmp-";
 bool isTemporaryName(std::string_view name);

@@ -34,11 +34,7 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
         return kExitFailed;
     }
     try {
-        OutputFile output(options.output);
-        const auto &image = salvaged.image;
-        output.output().write(
-            std::string_view(reinterpret_cast<const char *>(image.data()), image.size()));
-        output.commit();
+        writeWholeFile(options.output, salvaged.image);
     } catch (const std::exception &error) {
         reportError(options.output.string(), error.what());
         return kExitFailed;
