@@ -23,11 +23,15 @@ qaw_need_packages() {
   "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Every configure of the scripts: warnings are errors in our own builds (off by default, so
+# that another compiler's new warning does not fail a user's build).
+QAW_CONFIGURE=(-G Ninja -DQAW_WERROR=ON)
+
 # qaw_build DIR [cmake options...]: configure once, then build.
 qaw_build() {
   local dir=$1
   shift
-  cmake -S "$QAW_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$QAW_ROOT" -B "$dir" "${QAW_CONFIGURE[@]}" "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
 }
 

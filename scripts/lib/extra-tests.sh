@@ -11,7 +11,7 @@ qaw_need_packages clang libclang-rt-14-dev valgrind
 qaw_need_tools clang clang++ clang-tidy valgrind
 
 echo "== ThreadSanitizer"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAW_SANITIZE=thread \
+cmake -S . -B build/tsan "${QAW_CONFIGURE[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAW_SANITIZE=thread \
   -DQAW_BUILD_HOST=OFF >/dev/null
 cmake --build build/tsan --parallel "$jobs" --target qawfilter robustness_threads_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -R '^Threads\.'

@@ -17,7 +17,7 @@ qaw_web_build() {
   export EM_CACHE
   EM_CACHE=$(cd "$cache" && pwd)
   if [ ! -f "$dir/CMakeCache.txt" ]; then
-    emcmake cmake -S "$QAW_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    emcmake cmake -S "$QAW_ROOT" -B "$dir" "${QAW_CONFIGURE[@]}" -DCMAKE_BUILD_TYPE=Release \
       -DQAW_BUILD_TESTS=OFF -DQAW_BUILD_HOST=OFF -Wno-dev >/dev/null
   fi
   cmake --build "$dir" --parallel "$(($(nproc) < 8 ? $(nproc) : 8))" --target qaw_viewer

@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# The module exports exactly the names of the public header's list and needs only the C
-# library.
-# Usage: check_exports.sh MODULE C_COMPILER INCLUDE_DIR
+# The module, a file named libqawfilter.so with its SONAME, exports exactly the names of the
+# public header's list, each with the one symbol version, and needs only the C library.
+# Usage: check_exports.sh MODULE C_COMPILER INCLUDE_DIR SONAME VERSION_NODE
 set -euo pipefail
-module=$1 cc=$2 include=$3
+module=$1 cc=$2 include=$3 soname=$4 node=$5
+[ "$(basename "$module")" = libqawfilter.so ] || {
+  echo "the module's file is $(basename "$module"), not libqawfilter.so" >&2
+  exit 1
+}
+actual_soname=$(readelf -d "$module" | awk '/SONAME/ {print $NF}' | tr -d '[]')
+[ "$actual_soname" = "$soname" ] || {
+  echo "SONAME: ${actual_soname:-none} (expected $soname)" >&2
+  exit 1
+}
 expected=$(printf '#include "qaw/filter.h"\n#define QAW_NAME(name) name\nQAW_MODULE_EXPORTS(QAW_NAME)\n' |
   "$cc" -E -P -I "$include" -x c - | tail -n 1 | tr -s ' ' '\n' | grep -E '^Vw' | sort)
 [ "$(echo "$expected" | wc -l)" -eq 20 ] || {
   echo "the header's list holds $(echo "$expected" | wc -l) names, not 20" >&2
   exit 1
 }
-actual=$(nm -D --defined-only "$module" | awk '{print $3}' | sort)
-if ! diff <(echo "$expected") <(echo "$actual"); then
-  echo "exported names differ from the header's QAW_MODULE_EXPORTS" >&2
+# Each name as the default version of the node, and the node itself: nothing else, neither
+# unversioned names nor another node.
+actual=$(nm -D --defined-only --with-symbol-versions "$module" | awk '{print $3}' | sort)
+if ! diff <({ echo "$expected" | sed "s/\$/@@$node/"; echo "$node"; } | sort) <(echo "$actual"); then
+  echo "exported names differ from the header's QAW_MODULE_EXPORTS, each as @@$node" >&2
   exit 1
 fi
 needed=$(readelf -d "$module" | awk '/NEEDED/ {print $NF}' | tr -d '[]')
@@ -40,4 +51,4 @@ if nm -D "$module" | grep -q -E '_Unwind|__gxx_personality|__cxa_(throw|begin|en
   echo "the module refers to the C++ runtime" >&2
   exit 1
 fi
-echo "exports as the header lists them, NEEDED entries libc alone"
+echo "exports as the header lists them, versioned $node, SONAME $soname, NEEDED libc alone"
