@@ -1,5 +1,7 @@
 #include <qaw/writer/document.h>
 
+#include "placement.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -81,9 +83,10 @@ void checkOverrides(const Document &doc, const Damage &damage) {
     check(damage.textLength, "text length");
 }
 
-std::size_t textsLength(const Document &doc, const Damage &damage) {
+std::vector<std::size_t> textLengths(const Document &doc, const Damage &damage) {
     const std::size_t limit = damage.allowLongTexts ? 0xFFFF : file::kMaxTextLength;
-    std::size_t total = 0;
+    std::vector<std::size_t> lengths;
+    lengths.reserve(doc.records.size());
     for (std::size_t n = 0; n < doc.records.size(); ++n) {
         const std::size_t length = doc.records[n].text.size();
         if (length > limit) {
@@ -91,9 +94,9 @@ std::size_t textsLength(const Document &doc, const Damage &damage) {
                                     std::to_string(length) + " bytes of text, more than " +
                                     std::to_string(limit));
         }
-        total += length;
+        lengths.push_back(length);
     }
-    return total;
+    return lengths;
 }
 
 }  // namespace
@@ -109,44 +112,55 @@ std::vector<std::uint8_t> build(const Document &doc, const Damage &damage) {
                                 std::to_string(count));
     }
     checkOverrides(doc, damage);
-    const std::size_t textsStart = file::kIndexStart + file::kEntrySize * count;
-    const std::size_t textBytes = textsLength(doc, damage);
-    const std::size_t layoutStart = textsStart + textBytes;
+    const std::vector<std::size_t> lengths = textLengths(doc, damage);
+    const FileShape &shape = doc.shape;
+    detail::Random random(shape.seed);
+    const detail::Placement placement = detail::place(shape, lengths, random);
 
-    Bytes out(layoutStart + file::kLayoutAreaSize, 0);
+    // Every byte starts random, so that slack and, in a foreign shape, every byte the
+    // fields below leave alone holds something; the writer's own discarded bytes are then
+    // written over.
+    Bytes out(placement.fileSize);
+    for (std::uint8_t &byte : out) byte = random.byte();
+    const std::size_t layoutStart = placement.layoutStart;
+    if (!shape.randomDiscarded) {
+        std::fill_n(out.begin(), file::kIndexStart + file::kEntrySize * count, 0);
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(layoutStart), file::kLayoutAreaSize,
+                    0);
+        put8(out, 0, 'T');
+        put8(out, 1, 'B');
+    }
     const std::array<std::uint8_t, 2> signature =
         damage.signature.value_or(std::array<std::uint8_t, 2>{'W', 'P'});
-    put8(out, 0, 'T');
-    put8(out, 1, 'B');
     put8(out, file::kSignature, signature[0]);
     put8(out, file::kSignature + 1, signature[1]);
-    put32(out, file::kLayoutOffsetA,
-          damage.layoutOffsetA.value_or(static_cast<std::uint32_t>(textsStart)));
-    put32(out, file::kLayoutOffsetB,
-          damage.layoutOffsetB.value_or(static_cast<std::uint32_t>(textBytes)));
+    put32(out, file::kLayoutOffsetA, damage.layoutOffsetA.value_or(placement.layoutOffsetA));
+    put32(out, file::kLayoutOffsetB, damage.layoutOffsetB.value_or(placement.layoutOffsetB));
 
     const std::vector<std::uint8_t> flags = startFlags(doc);
-    std::size_t textAt = textsStart;
     for (std::size_t n = 0; n < count; ++n) {
         const Record &record = doc.records[n];
         const std::size_t entry = file::kIndexStart + file::kEntrySize * n;
+        const std::size_t textAt = placement.textAt[n];
         const auto length = damage.textLength.find(n);
         const auto offset = damage.textOffset.find(n);
         put8(out, entry + file::kEntryLeftIndent, static_cast<std::uint8_t>(record.leftIndent));
         put8(out, entry + file::kEntryRightIndent, static_cast<std::uint8_t>(record.rightIndent));
         put16(out, entry + file::kEntryTextLength,
               length != damage.textLength.end() ? length->second
-                                                : static_cast<std::uint16_t>(record.text.size()));
+                                                : static_cast<std::uint16_t>(lengths[n]));
         put32(out, entry + file::kEntryTextOffset,
               offset != damage.textOffset.end()
                   ? offset->second
                   : static_cast<std::uint32_t>(textAt - file::kTextBase));
-        put8(out, entry + file::kEntryFlags, flags[n]);
-        std::copy(record.text.bytes().begin(), record.text.bytes().end(), out.begin() + textAt);
-        textAt += record.text.size();
+        const std::uint8_t ignoredBits =
+            shape.randomDiscarded ? (random.byte() & file::kIgnoredFlagBits) : 0;
+        put8(out, entry + file::kEntryFlags, flags[n] | ignoredBits);
+        std::copy(record.text.bytes().begin(), record.text.bytes().end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(textAt));
     }
 
-    const Layout &layout = doc.layout;
+    const Layout layout = detail::rescaled(doc.layout, shape);
     put16(out, layoutStart + file::kPageWidth, static_cast<std::uint16_t>(layout.pageWidth));
     put16(out, layoutStart + file::kLeftMargin, static_cast<std::uint16_t>(layout.leftMargin));
     put16(out, layoutStart + file::kRightMargin, static_cast<std::uint16_t>(layout.rightMargin));
@@ -154,7 +168,8 @@ std::vector<std::uint8_t> build(const Document &doc, const Damage &damage) {
     put16(out, layoutStart + file::kStartRecord,
           static_cast<std::uint16_t>(damage.startRecord.value_or(doc.startRecord)));
     put32(out, layoutStart + file::kRecordCount,
-          damage.recordCount.value_or(static_cast<std::uint32_t>(count)));
+          damage.recordCount.value_or(static_cast<std::uint32_t>(count) |
+                                      (std::uint32_t{shape.countHighBits} << 16)));
 
     if (damage.truncateAt && *damage.truncateAt < out.size()) out.resize(*damage.truncateAt);
     return out;

@@ -20,11 +20,7 @@ namespace {
 
 using detail::number;
 using detail::Paragraph;
-
-struct Setting {
-    std::string_view key;
-    std::string_view value;
-};
+using detail::Setting;
 
 class DocumentParser {
   public:
@@ -97,6 +93,13 @@ class DocumentParser {
             if (w.size() != 2) fail(lineNumber, "@start takes one record number, as in @start 2");
             start_ = number(w[1], 0, 32767, "the start record", lineNumber);
             startLine_ = lineNumber;
+        } else if (name == "foreign") {
+            if (foreignLine_ != 0) {
+                fail(lineNumber, "a second @foreign line (the first is line " +
+                                     std::to_string(foreignLine_) + ")");
+            }
+            doc_.shape = detail::foreignDirective(settings(w, lineNumber), lineNumber);
+            foreignLine_ = lineNumber;
         } else if (name == "together" || name == "apart") {
             if (w.size() != 1) fail(lineNumber, "@" + std::string(name) + " takes no settings");
             together_ = name == "together";
@@ -219,6 +222,7 @@ class DocumentParser {
     std::optional<std::uint8_t> nextFlags_;  // of the next record only
     std::optional<long> start_;
     int startLine_ = 0;
+    int foreignLine_ = 0;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // directives.
 #pragma once
 
+#include <qaw/writer/shape.h>
 #include <qaw/writer/text.h>
 
 #include <cstddef>
@@ -35,5 +36,14 @@ long number(std::string_view text, long min, long max, std::string_view what, in
 
 // The words of a tag or directive, split at spaces and tabs.
 std::vector<std::string_view> words(std::string_view text);
+
+// One key=value word of a directive.
+struct Setting {
+    std::string_view key;
+    std::string_view value;
+};
+
+// The shape an @foreign line asks for. Throws MarkupError.
+FileShape foreignDirective(const std::vector<Setting> &settings, int lineNumber);
 
 }  // namespace qaw::writer::detail

@@ -1,13 +1,15 @@
 // Builds "Q&A Write" files byte for byte, sound or damaged on purpose.
 //
-// A built file is laid out as: the 38-byte header, the record index (11 bytes a record),
-// the record texts in record order with nothing between them, then the 347-byte layout
-// area. The header's two layout offsets are A = where the texts start (38 + 11 * records)
-// and B = the texts' total length, so A + B is the layout area's start. Unused bytes are 0;
-// offsets 0..4 hold "TBWP" and a 0 byte.
+// A built file is laid out as its document's shape says (qaw/writer/shape.h). In the
+// writer's own shape: the 38-byte header, the record index (11 bytes a record), the record
+// texts in record order with nothing between them, then the 347-byte layout area. The
+// header's two layout offsets are A = where the texts start (38 + 11 * records) and B = the
+// texts' total length, so A + B is the layout area's start. Unused bytes are 0; offsets
+// 0..4 hold "TBWP" and a 0 byte.
 #pragma once
 
 #include <qaw/writer/file_layout.h>
+#include <qaw/writer/shape.h>
 #include <qaw/writer/text.h>
 
 #include <array>
@@ -49,11 +51,14 @@ struct Document {
     Layout layout;
     std::int16_t startRecord = 0;
     std::vector<Record> records;
+    // How the file is laid out around the records; a reader reads the same from every shape.
+    FileShape shape;
 
     bool operator==(const Document &) const = default;
 };
 
-// Damage on purpose, for tests. Each set field replaces what build() would write; indexed
+// Damage on purpose, for tests. Each set field replaces what build() would write (in the
+// document's shape: textOffset counts from 38 wherever the shape put the text); indexed
 // overrides name records by number and must name records that exist.
 struct Damage {
     std::optional<std::array<std::uint8_t, 2>> signature;  // offsets 2..3 in place of "WP"

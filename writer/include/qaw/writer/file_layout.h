@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace qaw::writer::file {
 
@@ -15,11 +16,12 @@ inline constexpr std::size_t kTextBase = 38;       // text offsets count from he
 
 // One index entry, relative to 38 + 11 * record.
 inline constexpr std::size_t kEntrySize = 11;
-inline constexpr std::size_t kEntryLeftIndent = 2;   // s8
-inline constexpr std::size_t kEntryRightIndent = 3;  // s8
-inline constexpr std::size_t kEntryTextLength = 4;   // u16
-inline constexpr std::size_t kEntryTextOffset = 6;   // u32
-inline constexpr std::size_t kEntryFlags = 10;       // u8
+inline constexpr std::size_t kEntryLeftIndent = 2;      // s8
+inline constexpr std::size_t kEntryRightIndent = 3;     // s8
+inline constexpr std::size_t kEntryTextLength = 4;      // u16
+inline constexpr std::size_t kEntryTextOffset = 6;      // u32
+inline constexpr std::size_t kEntryFlags = 10;          // u8
+inline constexpr std::uint8_t kIgnoredFlagBits = 0x84;  // bits 2 and 7 of the flags
 
 // The layout area, relative to its start S.
 inline constexpr std::size_t kPageWidth = 4;      // s16, raw
