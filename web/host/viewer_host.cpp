@@ -13,6 +13,7 @@
 #include "qaw/filter.h"
 #include "viewer_events.h"
 #include "viewer_layout.h"
+#include "viewer_status.h"
 
 namespace {
 
@@ -222,7 +223,10 @@ void closeDocument() {
     viewer.batch.clear();
 }
 
-enum ReadStatus : std::int32_t { kStopped = 0, kEnded = 1, kFailed = -1 };
+using qaw::web::kEnded;
+using qaw::web::kFailed;
+using qaw::web::kStopped;
+using qaw::web::ReadStatus;
 
 // Goes back to place and reads until the given number of paragraph ends or the end of the
 // document. Every read goes through VwStreamSeek first: a stop inside a record may not be
@@ -259,8 +263,7 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t *qaw_view_reserve(std::uint32_t size) {
     return viewer.bytes.get();
 }
 
-// 0 open, -1 not a document this module reads, -2 no memory for the module's blocks, -3 a
-// file that begins as a document but that the module refuses: damaged or cut short.
+// An OpenStatus.
 EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
     closeDocument();
     viewer.file.entries = HostFile{&viewer.file, fileRead, nullptr, fileSeek, fileTell};
@@ -269,9 +272,9 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
     viewer.file.position = 0;
     viewer.file.delivered = 0;
     viewer.blocks.proc = VwAllocProc();
-    if (viewer.blocks.proc == nullptr) return -2;
+    if (viewer.blocks.proc == nullptr) return qaw::web::kNoMemory;
     VwLocalUp(&viewer.file.entries, &viewer.blocks.stream, viewer.blocks.proc);
-    if (viewer.blocks.stream == nullptr) return -2;
+    if (viewer.blocks.stream == nullptr) return qaw::web::kNoMemory;
     installRoutines();
     if (VwStreamOpen(viewer.blocks.stream, 0, 0, nullptr, viewer.blocks.proc) != QAW_STATUS_OK) {
         viewer.batch.clear();
@@ -279,18 +282,17 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
             viewer.size >= qaw::layout::kSignature + 2 &&
             viewer.bytes[qaw::layout::kSignature] == qaw::layout::kSignatureFirst &&
             viewer.bytes[qaw::layout::kSignature + 1] == qaw::layout::kSignatureSecond;
-        return signature ? -3 : -1;
+        return signature ? qaw::web::kRefused : qaw::web::kNotDocument;
     }
     VwStreamSection(viewer.blocks.stream, viewer.blocks.proc);
     viewer.batch.clear();
     viewer.columns = qaw::web::pageColumns({viewer.bytes.get(), viewer.size});
     viewer.places.push_back(takePlace());
-    return 0;
+    return qaw::web::kOpened;
 }
 
 // Reads on from the last kept place, one paragraph a read, keeping the place after each,
-// for at most `paragraphs` paragraphs: 0 while more follow, 1 at the end, -1 when the module
-// fails. The batch holds the calls of every read.
+// for at most `paragraphs` paragraphs: a ReadStatus. The batch holds the calls of every read.
 EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_index(std::uint32_t paragraphs) {
     viewer.batch.clear();
     if (viewer.blocks.proc == nullptr || viewer.places.empty()) return kFailed;
@@ -305,8 +307,7 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_index(std::uint32_t paragraphs) {
 }
 
 // Reads `paragraphs` paragraphs from the start of paragraph `first` in one read, stopping
-// at the last one's end: 0 stopped, 1 at the end, -1 when the module fails or the place is
-// not kept.
+// at the last one's end: a ReadStatus.
 EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_read(std::uint32_t first, std::uint32_t paragraphs) {
     viewer.batch.clear();
     if (viewer.blocks.proc == nullptr || first >= viewer.places.size() || paragraphs == 0)
@@ -322,14 +323,14 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t qaw_view_batch_size() {
     return static_cast<std::uint32_t>(viewer.batch.size());
 }
 
-// The page's columns: 0 width, 1 left margin, 2 right margin.
+// The page's columns, by a ColumnSelector.
 EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_columns(std::int32_t which) {
     switch (which) {
-        case 0:
+        case qaw::web::kPageWidth:
             return viewer.columns.width;
-        case 1:
+        case qaw::web::kLeftMargin:
             return viewer.columns.left;
-        case 2:
+        case qaw::web::kRightMargin:
             return viewer.columns.right;
         default:
             return 0;

@@ -1,0 +1,221 @@
+// One document opened with the module: a kept place at every paragraph start, each
+// paragraph's text and format, and any of its paragraphs read again from its place.
+import { COLUMN, OPEN, READ } from './numbers.js';
+import { Formatting, NEWLINE, PAGE_BREAK, readBatch, UTF16 } from './batch.js';
+import { screenLines } from './layout.js';
+import { BREAK_AFTER, BREAK_BEFORE, pageOf, paginate } from './pagination.js';
+import { findAll } from './search.js';
+import { instantiate } from './module.js';
+
+const INDEX_BATCH = 1024;  // paragraphs read per call while indexing
+
+// Why a file could not be opened: `reason` is one of 'not-document', 'damaged', 'memory'.
+export class QawError extends Error {
+  constructor(reason, message) {
+    super(message);
+    this.name = 'QawError';
+    this.reason = reason;
+  }
+}
+
+function batchWords(module) {
+  const size = module._qaw_view_batch_size();
+  const at = module._qaw_view_batch() >>> 2;
+  return [module.HEAPU32.subarray(at, at + size), size];
+}
+
+// A growing array of 32-bit numbers, one for each paragraph.
+class Column {
+  constructor(Type) {
+    this.values = new Type(1024);
+    this.length = 0;
+  }
+  push(value) {
+    if (this.length === this.values.length) {
+      const grown = new this.values.constructor(this.length * 2);
+      grown.set(this.values);
+      this.values = grown;
+    }
+    this.values[this.length++] = value;
+  }
+  view() {
+    return this.values.subarray(0, this.length);
+  }
+}
+
+export class QawDocument {
+  constructor(module, size) {
+    this.module = module;
+    this.size = size;
+    // The page of the document's layout, in columns.
+    this.page = {
+      width: module._qaw_view_columns(COLUMN.kPageWidth),
+      left: module._qaw_view_columns(COLUMN.kLeftMargin),
+      right: module._qaw_view_columns(COLUMN.kRightMargin),
+    };
+    this.units = new Uint16Array(1 << 16);  // the text of every paragraph, one after another
+    this.unitCount = 0;
+    this.ends = new Column(Uint32Array);    // where each paragraph's text ends in units
+    this.lines = new Column(Uint32Array);   // screen lines of each paragraph on the page
+    this.breaks = new Column(Uint8Array);   // BREAK_ bits of each paragraph
+    this.formats = [];                      // indents, alignment, spacing of each paragraph
+    this.damaged = false;
+    this.layouts = new Map();
+  }
+
+  get paragraphCount() {
+    return this.ends.length;
+  }
+
+  // Reads the whole document once, keeping a place at each paragraph start.
+  index() {
+    const formatting = new Formatting();
+    for (;;) {
+      const status = this.module._qaw_view_index(INDEX_BATCH);
+      const [words, size] = batchWords(this.module);
+      readBatch(words, size, formatting, (paragraph) => this.keep(paragraph));
+      if (status === READ.kEnded) return;
+      if (status === READ.kFailed || this.overread()) {
+        this.damaged = true;
+        return;
+      }
+    }
+  }
+
+  keep(paragraph) {
+    const units = paragraph.textUnits();
+    if (this.unitCount + units.length > this.units.length) {
+      const grown = new Uint16Array(Math.max(this.units.length * 2, this.unitCount + units.length));
+      grown.set(this.units.subarray(0, this.unitCount));
+      this.units = grown;
+    }
+    this.units.set(units, this.unitCount);
+    this.unitCount += units.length;
+    this.ends.push(this.unitCount);
+    const format = {
+      left: paragraph.left, right: paragraph.right, first: paragraph.first,
+      alignment: paragraph.alignment, spacing: paragraph.spacing,
+    };
+    this.formats.push(format);
+    this.lines.push(screenLines(paragraph.units, paragraph.length, format, this.page));
+    const cells = paragraph.units.subarray(0, paragraph.length);
+    this.breaks.push((cells[0] === PAGE_BREAK ? BREAK_BEFORE : 0) |
+      (cells.indexOf(PAGE_BREAK, 1) > 0 ? BREAK_AFTER : 0));
+  }
+
+  // A document whose index makes the module read its text again and again (records that
+  // overlap) could keep the page busy for hours: a sound one has fewer paragraphs than half
+  // its bytes (a paragraph end takes two) and is read about once.
+  overread() {
+    return this.paragraphCount > this.size / 2 + 1 ||
+      this.module._qaw_view_bytes_read() > 16 * this.size + (1 << 20);
+  }
+
+  // Bytes the module has read from the document since it was opened.
+  bytesRead() {
+    return this.module._qaw_view_bytes_read();
+  }
+
+  // The document's text as qaw's text output gives it: \t, \f, \n for a paragraph's end.
+  text() {
+    return UTF16.decode(this.units.subarray(0, this.unitCount));
+  }
+
+  // Paragraphs [first, first + count), read again from the first one's kept place, with
+  // each cell's attributes.
+  paragraphs(first = 0, count = this.paragraphCount - first) {
+    if (count <= 0 || first < 0 || first >= this.paragraphCount) return [];
+    const wanted = Math.min(count, this.paragraphCount - first);
+    this.module._qaw_view_read(first, wanted);
+    const read = [];
+    const [words, size] = batchWords(this.module);
+    readBatch(words, size, new Formatting(), (paragraph) => read.push(paragraph.copy()));
+    // A read that fails after the last paragraph wanted (the record after it cannot be
+    // positioned) still read them all.
+    if (read.length < wanted) {
+      throw new QawError('damaged', `paragraph ${first + read.length + 1} could not be read ` +
+        'again from its place');
+    }
+    read.length = wanted;
+    return read;
+  }
+
+  // Pages of `linesPerPage` screen lines, laid out on a page `columns` wide (the
+  // document's own page width when not given): the first paragraph of each.
+  pageStarts(linesPerPage, columns = this.page.width) {
+    const lines = columns === this.page.width ? this.lines.view() : this.linesAt(columns);
+    return paginate(this.paragraphCount, lines, this.breaks.view(), linesPerPage);
+  }
+
+  // The same as { first, count } of paragraphs for each page; none for a document without
+  // text.
+  pages(linesPerPage, columns = this.page.width) {
+    if (this.paragraphCount === 0) return [];
+    const starts = this.pageStarts(linesPerPage, columns);
+    return starts.map((first, n) => ({
+      first, count: (n + 1 < starts.length ? starts[n + 1] : this.paragraphCount) - first,
+    }));
+  }
+
+  // The page that holds paragraph `paragraph`, among pages that start at `starts`.
+  static pageOf(starts, paragraph) {
+    return pageOf(starts, paragraph);
+  }
+
+  // Screen lines of each paragraph on a page `columns` wide, its margins kept.
+  linesAt(columns) {
+    let lines = this.layouts.get(columns);
+    if (lines) return lines;
+    const page = { ...this.page, width: columns };
+    lines = new Uint32Array(this.paragraphCount);
+    for (let i = 0; i < lines.length; i++) {
+      const from = i > 0 ? this.ends.values[i - 1] : 0;
+      let to = this.ends.values[i];
+      if (this.units[to - 1] === NEWLINE) to -= 1;
+      lines[i] = screenLines(this.units.subarray(from, to), to - from, this.formats[i], page);
+    }
+    this.layouts.set(columns, lines);
+    return lines;
+  }
+
+  // Every match of `query` (case aside) inside a paragraph: { paragraph, start, length }.
+  find(query) {
+    return findAll(this.text(), this.ends.view(), query);
+  }
+
+  // What reading found: a sound document was read to its end, a damaged one only to
+  // `paragraphs`.
+  get verdict() {
+    return {
+      sound: !this.damaged,
+      damaged: this.damaged,
+      paragraphs: this.paragraphCount,
+    };
+  }
+}
+
+// Opens a document from its bytes; throws a QawError for a file that is not one, or
+// cannot be opened.
+export async function openDocument(bytes) {
+  const module = await instantiate();
+  const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+  const at = module._qaw_view_reserve(data.length);
+  if (data.length > 0 && at === 0) {
+    throw new QawError('memory', 'there is not enough memory for this file');
+  }
+  module.HEAPU8.set(data, at);
+  const opened = module._qaw_view_open();
+  if (opened === OPEN.kNoMemory) {
+    throw new QawError('memory', 'there is not enough memory for this document');
+  }
+  if (opened === OPEN.kRefused) {
+    throw new QawError('damaged', 'this file begins as a Q&A Write document but cannot be ' +
+      'opened: it is damaged or cut short (qaw salvage recovers what it still holds)');
+  }
+  if (opened !== OPEN.kOpened) {
+    throw new QawError('not-document', 'this file is not a Q&A Write document');
+  }
+  const doc = new QawDocument(module, data.length);
+  doc.index();
+  return doc;
+}

@@ -1,0 +1,75 @@
+// Lines as a screen lays them out: a paragraph's columns on the page, where its lines
+// break, and the screen lines it takes.
+import { MODULE } from './numbers.js';
+import { PAGE_BREAK, SPACE, TAB } from './batch.js';
+
+const TAB_STOP = 8;  // columns between tab stops, counted from the paragraph's left column
+const TWIPS_PER_COLUMN = MODULE.TWIPS_PER_COLUMN;
+const TWIPS_PER_LINE = MODULE.TWIPS_PER_LINE_STEP;
+
+export function clamp(value, low, high) {
+  return Math.min(Math.max(value, low), high);
+}
+
+// The paragraph's columns on the page: where its first and other lines start, and the
+// right edge, all from the page's left edge. `format` holds the indents in twips.
+export function columnsOf(format, page) {
+  const limit = page.width - page.right;
+  const right = clamp(limit - Math.trunc(format.right / TWIPS_PER_COLUMN), 1, page.width);
+  const left = clamp(Math.trunc(format.left / TWIPS_PER_COLUMN), 0, right - 1);
+  const first = clamp(Math.trunc(format.first / TWIPS_PER_COLUMN), 0, right - 1);
+  return { left, first, right };
+}
+
+export function tabWidth(column) {
+  return TAB_STOP - (((column % TAB_STOP) + TAB_STOP) % TAB_STOP);
+}
+
+// Breaks cells [0, n) of `units` into lines as a screen would: after the last space or tab
+// that fits, or inside a word longer than the line; a page break stands on a line of its
+// own. Calls line(from, to) for each line, and returns how many there are.
+export function wrap(units, n, columns, line) {
+  let count = 0;
+  let i = 0;
+  let start = columns.first;
+  while (i < n) {
+    if (units[i] === PAGE_BREAK) {
+      line?.(i, i + 1);
+      count += 1;
+      i += 1;
+      start = columns.left;
+      continue;
+    }
+    let column = start;
+    let j = i;
+    let breakAt = -1;
+    for (; j < n; j++) {
+      const unit = units[j];
+      if (unit === PAGE_BREAK) break;
+      const blank = unit === TAB || unit === SPACE;
+      const width = unit === TAB ? tabWidth(column - columns.left) : 1;
+      if (!blank && column + width > columns.right && j > i) break;
+      if (blank) breakAt = j + 1;
+      column += width;
+    }
+    if (j < n && units[j] !== PAGE_BREAK) j = breakAt > i ? breakAt : j;
+    line?.(i, j);
+    count += 1;
+    i = j;
+    start = columns.left;
+  }
+  if (count === 0) {
+    line?.(0, 0);
+    count = 1;
+  }
+  return count;
+}
+
+// Screen lines from one line of text to the next, by the paragraph's line spacing.
+export function lineStep(spacing) {
+  return clamp(Math.round(spacing / TWIPS_PER_LINE), 1, 9);
+}
+
+export function screenLines(units, n, format, page) {
+  return wrap(units, n, columnsOf(format, page)) * lineStep(format.spacing);
+}

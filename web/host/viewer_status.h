@@ -1,0 +1,29 @@
+// The numbers the viewer's host answers the page with: what an open found, how a read
+// ended, and which of the page's columns is asked for. The page reads these numbers from
+// this file, as it reads the batch's from viewer_events.h.
+#pragma once
+
+#include <cstdint>
+
+namespace qaw::web {
+
+enum OpenStatus : std::int32_t {
+    kOpened = 0,
+    kNotDocument = -1,  // not a document this module reads
+    kNoMemory = -2,     // no memory for the module's blocks
+    kRefused = -3,      // begins as a document, but the module refuses it: damaged or cut short
+};
+
+enum ReadStatus : std::int32_t {
+    kStopped = 0,  // more follows
+    kEnded = 1,    // the end of the document
+    kFailed = -1,  // the module failed, or the place is not kept
+};
+
+enum ColumnSelector : std::int32_t {
+    kPageWidth = 0,
+    kLeftMargin = 1,
+    kRightMargin = 2,
+};
+
+}  // namespace qaw::web
