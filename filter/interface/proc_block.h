@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/block_alloc.h"
+#include "qaw/file_layout.h"
 #include "qaw/filter.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
@@ -13,8 +14,8 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 
 namespace qaw {
 
-constexpr int kCacheSlots = 50;
-constexpr int kRoutineSlots = 114;
+constexpr int kCacheSlots = QAW_INDEX_WINDOW;
+constexpr int kRoutineSlots = QAW_ROUTINE_COUNT;
 
 // One record index entry as the window holds it.
 struct CachedRecord {

@@ -4,9 +4,9 @@
 
 #include "input/stream_block.h"
 #include "interface/output_calls.h"
+#include "qaw/file_layout.h"
 #include "reader/attributes.h"
 #include "reader/call_guard.h"
-#include "reader/file_layout.h"
 #include "reader/reader.h"
 
 namespace qaw {
@@ -15,6 +15,23 @@ const char *formatName();
 std::uint8_t fileTypeCode();
 
 namespace {
+
+// Some runs of fields are taken in one pass; these are the gaps between them.
+constexpr int kSkipSignatureToLayoutOffsets = QAW_LAYOUT_OFFSET_A - (QAW_SIGNATURE + 2);
+constexpr int kSkipRightMarginToScale = QAW_LAYOUT_SCALE - (QAW_LAYOUT_RIGHT_MARGIN + 2);
+
+static_assert(QAW_LAYOUT_OFFSET_B == QAW_LAYOUT_OFFSET_A + 4 &&
+              QAW_INDEX_START >= QAW_LAYOUT_OFFSET_B + 4);
+static_assert(QAW_LAYOUT_LEFT_MARGIN == QAW_LAYOUT_PAGE_WIDTH + 2 &&
+              QAW_LAYOUT_RIGHT_MARGIN == QAW_LAYOUT_LEFT_MARGIN + 2);
+static_assert(QAW_LAYOUT_START_RECORD == QAW_LAYOUT_WORD + 2 &&
+              QAW_LAYOUT_RECORD_COUNT == QAW_LAYOUT_START_RECORD + 2);
+static_assert(QAW_INDEX_ENTRY_RIGHT_INDENT == QAW_INDEX_ENTRY_LEFT_INDENT + 1 &&
+                  QAW_INDEX_ENTRY_TEXT_LENGTH == QAW_INDEX_ENTRY_RIGHT_INDENT + 1 &&
+                  QAW_INDEX_ENTRY_TEXT_OFFSET == QAW_INDEX_ENTRY_TEXT_LENGTH + 2 &&
+                  QAW_INDEX_ENTRY_FLAGS == QAW_INDEX_ENTRY_TEXT_OFFSET + 4 &&
+                  QAW_INDEX_ENTRY_SIZE == QAW_INDEX_ENTRY_FLAGS + 1,
+              "an entry's fields are read one after another");
 
 // Little-endian fields, remembering whether any byte of them could not be read.
 struct FieldReader {
@@ -41,26 +58,21 @@ void skipBytes(StreamBlock *stream, int count) {
 }
 
 void readEntry(FieldReader &in, CachedRecord *slot) {
-    skipBytes(in.stream, static_cast<int>(layout::kEntryLeftIndent));
+    skipBytes(in.stream, static_cast<int>(QAW_INDEX_ENTRY_LEFT_INDENT));
     slot->leftIndent = static_cast<std::int8_t>(in.u8());
     slot->rightIndent = static_cast<std::int8_t>(in.u8());
     slot->textLength = in.u16();
-    slot->textPosition = in.u32() + layout::kTextBase;
+    slot->textPosition = in.u32() + QAW_TEXT_BASE;
     slot->flags = in.u8();
 }
 
 // One entry from bytes already in the buffer: unsigned temporaries, little-endian.
 void parseEntry(const std::uint8_t *p, CachedRecord *slot) {
-    using namespace layout;
-    slot->leftIndent = static_cast<std::int8_t>(p[kEntryLeftIndent]);
-    slot->rightIndent = static_cast<std::int8_t>(p[kEntryRightIndent]);
-    const std::uint8_t *length = p + kEntryTextLength;
-    slot->textLength = static_cast<std::uint16_t>(length[0] | (length[1] << 8));
-    const std::uint8_t *offset = p + kEntryTextOffset;
-    slot->textPosition = (offset[0] | (offset[1] << 8) | (offset[2] << 16) |
-                          (static_cast<std::uint32_t>(offset[3]) << 24)) +
-                         kTextBase;
-    slot->flags = p[kEntryFlags];
+    slot->leftIndent = static_cast<std::int8_t>(p[QAW_INDEX_ENTRY_LEFT_INDENT]);
+    slot->rightIndent = static_cast<std::int8_t>(p[QAW_INDEX_ENTRY_RIGHT_INDENT]);
+    slot->textLength = qawRead16(p + QAW_INDEX_ENTRY_TEXT_LENGTH);
+    slot->textPosition = qawRead32(p + QAW_INDEX_ENTRY_TEXT_OFFSET) + QAW_TEXT_BASE;
+    slot->flags = p[QAW_INDEX_ENTRY_FLAGS];
 }
 
 // Reads `count` entries: straight from the buffer while whole entries lie in it, byte by byte
@@ -69,19 +81,19 @@ int readEntries(FieldReader &in, CachedRecord *slots, int count) {
     StreamBlock *stream = in.stream;
     int done = 0;
     while (done < count) {
-        const int whole = stream->unread / static_cast<int>(layout::kEntrySize);
+        const int whole = stream->unread / static_cast<int>(QAW_INDEX_ENTRY_SIZE);
         const int take = whole < count - done ? whole : count - done;
         if (take <= 0) {
             readEntry(in, &slots[done++]);
             continue;
         }
         const std::uint8_t *p = stream->cursor;
-        for (int i = 0; i < take; ++i, p += layout::kEntrySize) {
+        for (int i = 0; i < take; ++i, p += QAW_INDEX_ENTRY_SIZE) {
             parseEntry(p, &slots[done + i]);
         }
         stream->cursor = p;
-        stream->unread =
-            static_cast<std::int16_t>(stream->unread - take * static_cast<int>(layout::kEntrySize));
+        stream->unread = static_cast<std::int16_t>(stream->unread -
+                                                   take * static_cast<int>(QAW_INDEX_ENTRY_SIZE));
         done += take;
     }
     return done;
@@ -106,7 +118,7 @@ std::int16_t gotoRecord(std::int16_t n, ProcBlock *proc) {
     StreamBlock *stream = proc->stream;
     if (!(proc->cacheFirst <= n && n < proc->cacheFirst + proc->cacheCount)) {
         proc->cacheFirst = static_cast<std::int16_t>(n / kCacheSlots * kCacheSlots);
-        streamSeek(stream, layout::kIndexStart + layout::kEntrySize * proc->cacheFirst,
+        streamSeek(stream, qawIndexEntryAt(static_cast<std::uint32_t>(proc->cacheFirst)),
                    kOriginStart);
         for (int j = 0; j < kCacheSlots && proc->cacheFirst + j <= count; ++j) {
             proc->recordCache[j] = CachedRecord{};
@@ -160,32 +172,32 @@ extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1
     proc->stream = stream;
 
     FieldReader in{stream};
-    skipBytes(stream, static_cast<int>(layout::kSignature));
+    skipBytes(stream, static_cast<int>(QAW_SIGNATURE));
     const std::uint8_t first = in.u8();
     const std::uint8_t second = in.u8();
-    if (first != layout::kSignatureFirst || second != layout::kSignatureSecond) return -1;
+    if (first != QAW_SIGNATURE_FIRST || second != QAW_SIGNATURE_SECOND) return -1;
 
-    skipBytes(stream, layout::kSkipSignatureToLayoutOffsets);
+    skipBytes(stream, kSkipSignatureToLayoutOffsets);
     const std::uint32_t offsetA = in.u32();
     const std::uint32_t layoutBase = offsetA + in.u32();
 
-    streamSeek(stream, layoutBase + layout::kPageWidth, kOriginStart);
+    streamSeek(stream, layoutBase + QAW_LAYOUT_PAGE_WIDTH, kOriginStart);
     const auto rawWidth = static_cast<std::int16_t>(in.u16());
     const auto rawLeft = static_cast<std::int16_t>(in.u16());
     const auto rawRight = static_cast<std::int16_t>(in.u16());
-    streamSeek(stream, layout::kSkipRightMarginToScale, kOriginCurrent);
+    streamSeek(stream, kSkipRightMarginToScale, kOriginCurrent);
     const auto scale = static_cast<std::int16_t>(in.u16());
-    proc->pageWidth = layout::scaledColumns(rawWidth, scale);
-    proc->leftMargin = layout::scaledColumns(rawLeft, scale);
-    proc->rightMargin = layout::scaledColumns(rawRight, scale);
+    proc->pageWidth = qawScaledColumns(rawWidth, scale);
+    proc->leftMargin = qawScaledColumns(rawLeft, scale);
+    proc->rightMargin = qawScaledColumns(rawRight, scale);
     proc->rightLimit = static_cast<std::int16_t>(proc->pageWidth - proc->rightMargin);
 
-    streamSeek(stream, layoutBase + layout::kLayoutWord, kOriginStart);
+    streamSeek(stream, layoutBase + QAW_LAYOUT_WORD, kOriginStart);
     in.u16();  // layout word, unused
     proc->startRecord = static_cast<std::int16_t>(in.u16());
     proc->recordCount = in.u32();
 
-    streamSeek(stream, layout::kIndexStart, kOriginStart);
+    streamSeek(stream, QAW_INDEX_START, kOriginStart);
     const std::int16_t count = recordCount16(proc);
     const int wanted = count < kCacheSlots ? count : kCacheSlots;
     proc->cacheFirst = 0;

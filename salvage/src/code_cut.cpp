@@ -3,22 +3,29 @@
 #include <algorithm>
 #include <vector>
 
-#include "file_layout.h"
 #include "plan.h"
+#include "qaw/file_layout.h"
 
 namespace qaw::salvage {
+namespace {
+
+// The text language's escape byte, and the codes that carry two parameter bytes.
+constexpr std::uint8_t kEscape = 0xFF;
+constexpr std::uint8_t kFirstCodeWithParameters = 0x20;
+constexpr std::uint8_t kLastCodeWithParameters = 0x3F;
+
+}  // namespace
 
 std::size_t wholeCodesLength(std::span<const std::uint8_t> stream) {
     std::size_t i = 0;
     while (i < stream.size()) {
-        if (stream[i] != file::kEscape) {
+        if (stream[i] != kEscape) {
             ++i;
             continue;
         }
         if (i + 1 >= stream.size()) return i;
         const std::uint8_t code = stream[i + 1];
-        const bool parameters =
-            code >= file::kFirstCodeWithParameters && code <= file::kLastCodeWithParameters;
+        const bool parameters = code >= kFirstCodeWithParameters && code <= kLastCodeWithParameters;
         const std::size_t size = parameters ? 4 : 2;
         if (stream.size() - i < size) return i;
         i += size;
@@ -30,7 +37,7 @@ void cutIncompleteCode(std::span<const std::uint8_t> bytes, Plan &plan) {
     if (plan.records.empty()) return;
     // Codes run on from one text into the next, up to the window where a reader seeks
     // afresh: read the last window as one stream.
-    const std::size_t first = (plan.records.size() - 1) / file::kWindow * file::kWindow;
+    const std::size_t first = (plan.records.size() - 1) / QAW_INDEX_WINDOW * QAW_INDEX_WINDOW;
     std::vector<std::uint8_t> stream;
     for (std::size_t n = first; n < plan.records.size(); ++n) {
         const KeptRecord &record = plan.records[n];

@@ -2,23 +2,23 @@
 // plausible, and the index entries whose texts lie in the data.
 #include <algorithm>
 
-#include "file_layout.h"
 #include "plan.h"
+#include "qaw/file_layout.h"
 
 namespace qaw::salvage {
 
 std::uint16_t get16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+    return qawRead16(bytes.subspan(at, 2).data());
 }
 
 std::uint32_t get32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return get16(bytes, at) | (static_cast<std::uint32_t>(get16(bytes, at + 2)) << 16);
+    return qawRead32(bytes.subspan(at, 4).data());
 }
 
 namespace {
 
 std::size_t entryAt(std::size_t record) {
-    return file::kIndexStart + file::kEntrySize * record;
+    return QAW_INDEX_START + QAW_INDEX_ENTRY_SIZE * record;
 }
 
 struct Entry {
@@ -29,8 +29,8 @@ struct Entry {
 Entry entry(std::span<const std::uint8_t> bytes, std::size_t record) {
     const std::size_t at = entryAt(record);
     return {
-        get16(bytes, at + file::kEntryTextLength),
-        static_cast<std::uint32_t>(get32(bytes, at + file::kEntryTextOffset) + file::kTextBase)};
+        get16(bytes, at + QAW_INDEX_ENTRY_TEXT_LENGTH),
+        static_cast<std::uint32_t>(get32(bytes, at + QAW_INDEX_ENTRY_TEXT_OFFSET) + QAW_TEXT_BASE)};
 }
 
 // Whether the first `count` entries have their texts after the index they would end and
@@ -58,14 +58,14 @@ constexpr std::size_t kStoredCountTolerance = 8;
 // follows its own entry begins.
 std::size_t indexEntries(std::span<const std::uint8_t> bytes, std::size_t end) {
     const std::size_t whole =
-        std::min((end - file::kIndexStart) / file::kEntrySize, std::size_t{file::kMaxRecords});
+        std::min((end - QAW_INDEX_START) / QAW_INDEX_ENTRY_SIZE, std::size_t{QAW_MAX_RECORDS});
     std::size_t textsBefore = 0;
-    for (std::size_t n = 0; n < whole && n < file::kWindow; ++n) {
+    for (std::size_t n = 0; n < whole && n < QAW_INDEX_WINDOW; ++n) {
         const Entry e = entry(bytes, n);
         if (e.position < end && e.position >= entryAt(n + 1) + textsBefore) {
             const std::size_t indexEnd = e.position - textsBefore;
             const std::size_t count =
-                std::min(whole, (indexEnd - file::kIndexStart) / file::kEntrySize);
+                std::min(whole, (indexEnd - QAW_INDEX_START) / QAW_INDEX_ENTRY_SIZE);
             if (indexBearsOut(bytes, count, end, kFoundCountTolerance)) return count;
             break;
         }
@@ -73,7 +73,7 @@ std::size_t indexEntries(std::span<const std::uint8_t> bytes, std::size_t end) {
     }
     std::size_t bound = end;
     std::size_t n = 0;
-    while (n < file::kMaxRecords && entryAt(n + 1) <= bound) {
+    while (n < QAW_MAX_RECORDS && entryAt(n + 1) <= bound) {
         const Entry e = entry(bytes, n);
         if (e.position >= entryAt(n + 1) && e.position < bound) bound = e.position;
         ++n;
@@ -82,9 +82,8 @@ std::size_t indexEntries(std::span<const std::uint8_t> bytes, std::size_t end) {
 }
 
 std::optional<std::size_t> layoutArea(std::span<const std::uint8_t> bytes) {
-    const std::uint32_t at =
-        get32(bytes, file::kLayoutOffsetA) + get32(bytes, file::kLayoutOffsetB);
-    if (at < file::kHeaderSize || std::size_t{at} + file::kLayoutAreaSize > bytes.size()) {
+    const std::uint32_t at = get32(bytes, QAW_LAYOUT_OFFSET_A) + get32(bytes, QAW_LAYOUT_OFFSET_B);
+    if (at < QAW_HEADER_SIZE || std::size_t{at} + QAW_LAYOUT_AREA_SIZE > bytes.size()) {
         return std::nullopt;
     }
     return at;
@@ -98,17 +97,17 @@ std::int16_t scaled(std::span<const std::uint8_t> bytes, std::size_t at, std::in
 // A page with room between its margins. Zeros or noise in place of a layout area seldom
 // give one.
 bool plausiblePage(std::span<const std::uint8_t> bytes, std::size_t layout) {
-    const auto scale = static_cast<std::int16_t>(get16(bytes, layout + file::kScale));
-    const int width = scaled(bytes, layout + file::kPageWidth, scale);
-    const int left = scaled(bytes, layout + file::kLeftMargin, scale);
-    const int right = scaled(bytes, layout + file::kRightMargin, scale);
+    const auto scale = static_cast<std::int16_t>(get16(bytes, layout + QAW_LAYOUT_SCALE));
+    const int width = scaled(bytes, layout + QAW_LAYOUT_PAGE_WIDTH, scale);
+    const int left = scaled(bytes, layout + QAW_LAYOUT_LEFT_MARGIN, scale);
+    const int right = scaled(bytes, layout + QAW_LAYOUT_RIGHT_MARGIN, scale);
     return width > 0 && left >= 0 && right >= 0 && left + right < width;
 }
 
 // A stored record count the index bears out: not negative, its entries inside the file and
 // before the layout area.
 bool countFits(std::span<const std::uint8_t> bytes, std::size_t layout) {
-    const auto count = static_cast<std::int16_t>(get32(bytes, layout + file::kRecordCount));
+    const auto count = static_cast<std::int16_t>(get32(bytes, layout + QAW_LAYOUT_RECORD_COUNT));
     if (count < 0) return false;
     const std::size_t end = entryAt(static_cast<std::size_t>(count));
     return end <= layout && end <= bytes.size() &&
@@ -128,13 +127,13 @@ void keepRecords(std::span<const std::uint8_t> bytes, std::size_t known, std::si
     std::size_t keptEnd = indexEnd;     // the end of the last text kept
     for (std::size_t n = 0; n < known; ++n) {
         if (n == start) keptBeforeStart = plan.records.size();
-        if (n % file::kWindow == 0) follow.reset();
+        if (n % QAW_INDEX_WINDOW == 0) follow.reset();
         const Entry e = entry(bytes, n);
         report.textBytesKnown += e.length;
         const std::size_t at = entryAt(n);
         const std::size_t position = follow.value_or(e.position);
         follow.reset();
-        if (e.length > file::kMaxTextLength) {
+        if (e.length > QAW_MAX_TEXT_LENGTH) {
             ++report.droppedTooLong;
         } else if (e.length == 0) {
             // An empty entry tells only where its text would be: that is what is checked.
@@ -174,12 +173,11 @@ void keepRecords(std::span<const std::uint8_t> bytes, std::size_t known, std::si
 Plan planSalvage(std::span<const std::uint8_t> bytes) {
     Plan plan;
     Report &report = plan.report;
-    if (bytes.size() < file::kSignature + 2 || bytes[file::kSignature] != file::kSignatureFirst ||
-        bytes[file::kSignature + 1] != file::kSignatureSecond) {
+    if (qawBeginsAsDocument(bytes.data(), bytes.size()) == 0) {
         plan.refusal = "not a Q&A Write document (no signature)";
         return plan;
     }
-    if (bytes.size() < file::kHeaderSize) {
+    if (bytes.size() < QAW_HEADER_SIZE) {
         plan.refusal = "the header is cut short";
         return plan;
     }
@@ -190,20 +188,22 @@ Plan planSalvage(std::span<const std::uint8_t> bytes) {
     plan.dataEnd = bytes.size();
     if (!pageOk) {
         // The end was overwritten or lost: a run of zeros there is no text.
-        while (plan.dataEnd > file::kHeaderSize && bytes[plan.dataEnd - 1] == 0) --plan.dataEnd;
+        while (plan.dataEnd > QAW_HEADER_SIZE && bytes[plan.dataEnd - 1] == 0) --plan.dataEnd;
         report.zeroTailBytes = bytes.size() - plan.dataEnd;
     }
     if (pageOk) plan.layoutAt = layout;
     report.layoutSupplied = !pageOk;
     report.recordCountSupplied = !countOk;
-    if (pageOk && !countOk) report.droppedRecordCount = get32(bytes, *layout + file::kRecordCount);
+    if (pageOk && !countOk)
+        report.droppedRecordCount = get32(bytes, *layout + QAW_LAYOUT_RECORD_COUNT);
 
-    const std::size_t known =
-        countOk ? get16(bytes, *layout + file::kRecordCount) : indexEntries(bytes, plan.dataEnd);
+    const std::size_t known = countOk ? get16(bytes, *layout + QAW_LAYOUT_RECORD_COUNT)
+                                      : indexEntries(bytes, plan.dataEnd);
     report.recordsKnown = known;
     std::size_t start = 0;
     if (pageOk) {
-        const auto stored = static_cast<std::int16_t>(get16(bytes, *layout + file::kStartRecord));
+        const auto stored =
+            static_cast<std::int16_t>(get16(bytes, *layout + QAW_LAYOUT_START_RECORD));
         if (stored >= 0 && static_cast<std::size_t>(stored) <= known) {
             start = static_cast<std::size_t>(stored);
         } else {

@@ -15,7 +15,7 @@
 namespace qaw::tool {
 namespace {
 
-// The format's registry entry, recognised by kDocumentSignature.
+// The format's registry entry, recognised by its signature.
 constexpr std::string_view kPronomId = "fmt/1045";
 
 struct Finding {

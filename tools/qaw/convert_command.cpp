@@ -148,8 +148,7 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
         if (abandonRequested()) {
             return failure(Verdict::Document, "abandoned at the second interruption");
         }
-        const bool signature =
-            leadingBytes(input.fd.get(), kDocumentSignature.size()) == kDocumentSignature;
+        const bool signature = beginsAsDocument(input.fd.get());
         switch (result.status) {
             case render::ConvertStatus::Converted:
                 break;

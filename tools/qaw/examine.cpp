@@ -39,7 +39,7 @@ std::string noTextDamagedReason() {
 
 Examination examine(const host::Module &module, HostFile &file, int fd, Reach reach) {
     Examination found;
-    found.signature = leadingBytes(fd, kDocumentSignature.size()) == kDocumentSignature;
+    found.signature = beginsAsDocument(fd);
     CharacterCounter counter(reach);
     auto document = host::Document::open(module, file, counter);
     if (!document) {

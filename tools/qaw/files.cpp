@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "directory_sync.h"
+#include "qaw/file_layout.h"
 
 namespace qaw::tool {
 namespace {
@@ -153,6 +154,12 @@ std::string leadingBytes(int fd, std::size_t count) {
     }
     bytes.resize(have);
     return bytes;
+}
+
+bool beginsAsDocument(int fd) {
+    const std::string head = leadingBytes(fd, QAW_DOCUMENT_HEAD_SIZE);
+    return qawBeginsAsDocument(reinterpret_cast<const unsigned char *>(head.data()), head.size()) !=
+           0;
 }
 
 std::optional<FileStatus> statusOf(const std::filesystem::path &path) {

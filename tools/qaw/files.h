@@ -17,10 +17,6 @@
 
 namespace qaw::tool {
 
-// The bytes a "Q&A Write" document begins with. Only the module decides what is a
-// document; these say what a refused file was meant to be.
-inline constexpr std::string_view kDocumentSignature{"TBWP\0", 5};
-
 // A file descriptor closed with the object.
 class UniqueFd {
   public:
@@ -73,6 +69,10 @@ std::string fileTypeProblem(mode_t mode);
 
 // The first bytes of a file, as many as there are up to count.
 std::string leadingBytes(int fd, std::size_t count);
+
+// Whether the file begins as a "Q&A Write" document: its signature, whatever surrounds it.
+// Only the module decides what is a document; this says what a refused file was meant to be.
+bool beginsAsDocument(int fd);
 
 // What an output looked like when it was put in place: how resume knows it is unchanged.
 struct OutputStamp {

@@ -28,7 +28,7 @@ bool readAll(int fd, std::string &bytes) {
 // Whether the regular file at path begins with the signature; never blocks.
 bool looksLikeDocument(const std::filesystem::path &path) {
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    return fd.get() >= 0 && leadingBytes(fd.get(), kDocumentSignature.size()) == kDocumentSignature;
+    return fd.get() >= 0 && beginsAsDocument(fd.get());
 }
 
 // The documents under directory, in name order.

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "qaw/file_layout.h"
 #include "qaw/filter.h"
 #include "viewer_events.h"
 #include "viewer_layout.h"
@@ -278,11 +279,8 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
     installRoutines();
     if (VwStreamOpen(viewer.blocks.stream, 0, 0, nullptr, viewer.blocks.proc) != QAW_STATUS_OK) {
         viewer.batch.clear();
-        const bool signature =
-            viewer.size >= qaw::layout::kSignature + 2 &&
-            viewer.bytes[qaw::layout::kSignature] == qaw::layout::kSignatureFirst &&
-            viewer.bytes[qaw::layout::kSignature + 1] == qaw::layout::kSignatureSecond;
-        return signature ? qaw::web::kRefused : qaw::web::kNotDocument;
+        return qawBeginsAsDocument(viewer.bytes.get(), viewer.size) != 0 ? qaw::web::kRefused
+                                                                         : qaw::web::kNotDocument;
     }
     VwStreamSection(viewer.blocks.stream, viewer.blocks.proc);
     viewer.batch.clear();
