@@ -449,6 +449,20 @@ QAW_API int16_t VwStreamSeek(StreamBlock *stream, ProcBlock *proc);
 
 #ifdef __cplusplus
 }
+
+namespace qaw {
+
+/* Request 8's attributes as one C++ type, for the host kit and the writer alike. */
+enum class Attribute : uint8_t {
+    Bold = QAW_ATTRIBUTE_BOLD,
+    Underline = QAW_ATTRIBUTE_UNDERLINE,
+    Italic = QAW_ATTRIBUTE_ITALIC,
+    Superscript = QAW_ATTRIBUTE_SUPERSCRIPT,
+    Subscript = QAW_ATTRIBUTE_SUBSCRIPT,
+    Strike = QAW_ATTRIBUTE_STRIKE
+};
+
+}  // namespace qaw
 #endif
 
 #endif /* QAW_FILTER_H */

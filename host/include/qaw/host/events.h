@@ -8,14 +8,7 @@
 
 namespace qaw::host {
 
-enum class Attribute : std::uint8_t {
-    Bold = QAW_ATTRIBUTE_BOLD,
-    Underline = QAW_ATTRIBUTE_UNDERLINE,
-    Italic = QAW_ATTRIBUTE_ITALIC,
-    Superscript = QAW_ATTRIBUTE_SUPERSCRIPT,
-    Subscript = QAW_ATTRIBUTE_SUBSCRIPT,
-    Strike = QAW_ATTRIBUTE_STRIKE,
-};
+using qaw::Attribute;
 
 enum class Alignment : std::uint8_t {
     Left = QAW_ALIGN_LEFT,

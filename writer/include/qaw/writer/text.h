@@ -11,14 +11,7 @@
 namespace qaw::writer {
 
 // The six character attributes, numbered as the host knows them.
-enum class Attribute : std::uint8_t {
-    Bold = QAW_ATTRIBUTE_BOLD,
-    Underline = QAW_ATTRIBUTE_UNDERLINE,
-    Italic = QAW_ATTRIBUTE_ITALIC,
-    Superscript = QAW_ATTRIBUTE_SUPERSCRIPT,
-    Subscript = QAW_ATTRIBUTE_SUBSCRIPT,
-    Strike = QAW_ATTRIBUTE_STRIKE
-};
+using qaw::Attribute;
 
 // The attribute's bit in a record's index flags.
 std::uint8_t flagBit(Attribute attribute);
