@@ -33,9 +33,15 @@ libdir=$(pkg-config --variable=libdir qawfilter)
 read -ra flags <<<"$(pkg-config --cflags --libs qawhost)"
 ${CXX:-c++} "$here/consumer/consumer.cpp" "${flags[@]}" -o "$work/pc-consumer" ||
   fail "the consumer does not build with pkg-config's flags"
-"$work/pc-consumer" "$document" "$libdir/libqawfilter.so" >"$work/pc.txt" ||
+LD_LIBRARY_PATH=$libdir "$work/pc-consumer" "$document" "$libdir/libqawfilter.so" >"$work/pc.txt" ||
   fail "the pkg-config consumer cannot read $document"
 cmp -s "$expected" "$work/pc.txt" || fail "the pkg-config consumer reads other text"
+
+# The kit is a shared library with a SONAME of its own; hosts link it by that.
+readelf -d "$work/pc-consumer" | grep -q 'NEEDED.*\[libqawhost\.so\.[0-9]*\]' ||
+  fail "the pkg-config consumer does not link libqawhost by its SONAME"
+readelf -d "$work/cmake-build/consumer" | grep -q 'NEEDED.*\[libqawhost\.so\.[0-9]*\]' ||
+  fail "the find_package consumer does not link libqawhost by its SONAME"
 
 # Every public header is installed and stands on its own, in C99 and in C++ (a declaration
 # after it, as a translation unit must hold one).
