@@ -104,6 +104,11 @@
  *   - routine 99 request 8: attribute on/off (2 bold, 3 underline, 4 italic, 10 superscript,
  *     11 subscript, 12 strike-through); request 12: alignment (1 left, 2 right, 3 centred);
  *     request 13: (left margin, right margin, first-line position) in twips.
+ *
+ * WHAT STAYS FROM RELEASE TO RELEASE: the 20 names with their symbol version QAWFILTER_1.0
+ * (SONAME libqawfilter.so.1; the file hosts open stays libqawfilter.so), the types and
+ * numbers of this header, every VwGetInfo answer and the 24-byte save record. A later
+ * release may add names (under a new version node), never change or remove these.
  */
 #ifndef QAW_FILTER_H
 #define QAW_FILTER_H
