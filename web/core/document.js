@@ -60,6 +60,8 @@ export class QawDocument {
     this.breaks = new Column(Uint8Array);   // BREAK_ bits of each paragraph
     this.formats = [];                      // indents, alignment, spacing of each paragraph
     this.damaged = false;
+    this.indexed = false;  // every paragraph that can be read has been
+    this.formatting = new Formatting();
     this.layouts = new Map();
   }
 
@@ -67,19 +69,23 @@ export class QawDocument {
     return this.ends.length;
   }
 
-  // Reads the whole document once, keeping a place at each paragraph start.
-  index() {
-    const formatting = new Formatting();
-    for (;;) {
-      const status = this.module._qaw_view_index(INDEX_BATCH);
-      const [words, size] = batchWords(this.module);
-      readBatch(words, size, formatting, (paragraph) => this.keep(paragraph));
-      if (status === READ.kEnded) return;
-      if (status === READ.kFailed || this.overread()) {
-        this.damaged = true;
-        return;
-      }
+  // Reads on for about `paragraphs` paragraphs more, keeping a place at each paragraph
+  // start; true once the whole document is read (or as much of it as can be).
+  indexStep(paragraphs = INDEX_BATCH) {
+    if (this.indexed) return true;
+    const status = this.module._qaw_view_index(paragraphs);
+    const [words, size] = batchWords(this.module);
+    readBatch(words, size, this.formatting, (paragraph) => this.keep(paragraph));
+    if (status === READ.kFailed || (status !== READ.kEnded && this.overread())) {
+      this.damaged = true;
     }
+    this.indexed = status !== READ.kStopped || this.damaged;
+    return this.indexed;
+  }
+
+  // Reads the whole document once.
+  index() {
+    while (!this.indexStep());
   }
 
   keep(paragraph) {
@@ -165,7 +171,7 @@ export class QawDocument {
   // Screen lines of each paragraph on a page `columns` wide, its margins kept.
   linesAt(columns) {
     let lines = this.layouts.get(columns);
-    if (lines) return lines;
+    if (lines?.length === this.paragraphCount) return lines;
     const page = { ...this.page, width: columns };
     lines = new Uint32Array(this.paragraphCount);
     for (let i = 0; i < lines.length; i++) {
@@ -194,9 +200,9 @@ export class QawDocument {
   }
 }
 
-// Opens a document from its bytes; throws a QawError for a file that is not one, or
-// cannot be opened.
-export async function openDocument(bytes) {
+// Opens a document from its bytes and reads it through (unless `index` is false: then
+// indexStep() reads it); throws a QawError for a file that is not one, or cannot be opened.
+export async function openDocument(bytes, { index = true } = {}) {
   const module = await instantiate();
   const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   const at = module._qaw_view_reserve(data.length);
@@ -216,6 +222,6 @@ export async function openDocument(bytes) {
     throw new QawError('not-document', 'this file is not a Q&A Write document');
   }
   const doc = new QawDocument(module, data.length);
-  doc.index();
+  if (index) doc.index();
   return doc;
 }

@@ -5,6 +5,9 @@ import { ALIGNMENT, ATTRIBUTES, PAGE_BREAK, SPACE, TAB } from '../core/batch.js'
 import { openDocument, QawDocument } from '../core/document.js';
 import { clamp, columnsOf, lineStep, tabWidth, wrap } from '../core/layout.js';
 
+const SOME_PARAGRAPHS = 16;  // paragraphs read at a time while a page waits for them
+const TURN_MS = 8;           // time the reading of the rest takes from the page at a time
+
 // `root` holds the viewer's parts (the page's header controls, #message, #view, #sheet and
 // #probe). Returns the viewer's interface.
 export function createViewer(root) {
@@ -30,7 +33,8 @@ export function createViewer(root) {
     classNames.push(ATTRIBUTES.filter((a) => bits & a.bit).map((a) => a.name));
   }
 
-  // `offset`: where the line starts, in columns from the paragraph's left column.
+  // `offset`: where the line starts, in columns from the paragraph's left column. The line
+  // is made of runs of cells with the same classes, each one text node or span.
   function appendLine(container, paragraph, from, to, offset, highlight) {
     const line = document.createElement('div');
     line.className = 'line';
@@ -43,6 +47,11 @@ export function createViewer(root) {
     }
     let end = to;
     while (end > from && (units[end - 1] === SPACE || units[end - 1] === TAB)) end -= 1;
+    const cellClass = (k) => {
+      const names = classNames[paragraph.attributes[k]];
+      const hit = highlight?.(k);
+      return hit ? [...names, hit].join(' ') : names.length ? names.join(' ') : null;
+    };
     let run = '';
     let runClass = null;
     const flush = () => {
@@ -58,23 +67,27 @@ export function createViewer(root) {
       run = '';
     };
     let column = offset;
-    for (let k = from; k < end; k++) {
-      const unit = units[k];
-      const names = classNames[paragraph.attributes[k]];
-      const hit = highlight(k);
-      const cellClass = hit ? [...names, hit].join(' ') : names.length ? names.join(' ') : null;
-      if (cellClass !== runClass) {
+    let k = from;
+    while (k < end) {
+      const kind = cellClass(k);
+      if (kind !== runClass) {
         flush();
-        runClass = cellClass;
+        runClass = kind;
       }
-      if (unit === TAB) {
+      if (units[k] === TAB) {
         const width = tabWidth(column);
         run += ' '.repeat(width);
         column += width;
-      } else {
-        run += String.fromCharCode(unit);
-        column += 1;
+        k += 1;
+        continue;
       }
+      // The cells up to the next tab or change of class, as one piece of text.
+      let next = k + 1;
+      while (next < end && units[next] !== TAB && paragraph.attributes[next] ===
+             paragraph.attributes[k] && (!highlight || cellClass(next) === kind)) next += 1;
+      run += String.fromCharCode.apply(null, units.subarray(k, next));
+      column += next - k;
+      k = next;
     }
     flush();
     if (line.childNodes.length === 0) line.appendChild(document.createTextNode(''));
@@ -97,7 +110,7 @@ export function createViewer(root) {
       box.style.textAlign = ALIGNMENT[paragraph.alignment] || 'left';
       box.style.setProperty('--step', String(lineStep(paragraph.spacing)));
       const hits = state.matches.filter((m) => m.paragraph === number);
-      const highlight = (cell) => {
+      const highlight = hits.length === 0 ? null : (cell) => {
         for (const m of hits) {
           if (cell >= m.start && cell < m.start + m.length) return m === current ? 'hit now' : 'hit';
         }
@@ -116,12 +129,20 @@ export function createViewer(root) {
     });
   }
 
+  function showLast() {
+    if (!state.document) return;
+    state.document.index();
+    paginate();
+    showPage(state.starts.length - 1);
+  }
+
   function pageCount() {
     return state.document && state.document.paragraphCount > 0 ? state.starts.length : 0;
   }
 
   function showPage(n) {
     const doc = state.document;
+    if (doc) readThrough(n | 0);
     if (!doc || doc.paragraphCount === 0) {
       state.shown = -1;
       state.shownText = '';
@@ -144,31 +165,75 @@ export function createViewer(root) {
     updateControls();
   }
 
+  // The monospaced font's column width and line height for a font size of 1px, measured
+  // once (sizes scale them), and the room the view has.
+  let font = null;
   function measure() {
-    const probe = $('probe');
+    if (!font) {
+      const probe = $('probe');
+      probe.style.fontSize = '100px';
+      const box = probe.getBoundingClientRect();
+      probe.style.fontSize = '';
+      font = { chWidth: box.width / 10 / 100, lineHeight: box.height / 100 };
+    }
     const area = $('view');
-    const style = getComputedStyle($('sheet'));
-    probe.style.fontSize = style.fontSize;
-    const box = probe.getBoundingClientRect();
-    return { chWidth: box.width / 10, lineHeight: box.height, width: area.clientWidth,
-      height: area.clientHeight };
+    return { ...font, width: area.clientWidth, height: area.clientHeight };
   }
 
   // Font size so that the document's width fits the window, and the lines a page holds.
   function fit() {
     if (!state.document) return;
+    const room = measure();
+    const size = clamp(Math.floor((room.width - 32) / (state.document.page.width * room.chWidth)),
+      8, 20);
+    const lineHeight = size * room.lineHeight;
     const style = root.documentElement?.style ?? root.style;
-    style.setProperty('--font-size', '16px');
-    const base = measure();
-    const wanted = (base.width - 32) / (state.document.page.width * base.chWidth / 16);
-    style.setProperty('--font-size', `${clamp(Math.floor(wanted), 8, 20)}px`);
-    const sized = measure();
-    state.capacity = Math.max(8, Math.floor((sized.height - 24) / sized.lineHeight));
-    $('sheet').style.minHeight = `${state.capacity * sized.lineHeight}px`;
+    style.setProperty('--font-size', `${size}px`);
+    state.capacity = Math.max(8, Math.floor((room.height - 24) / lineHeight));
+    $('sheet').style.minHeight = `${state.capacity * lineHeight}px`;
   }
 
   function paginate() {
     state.starts = state.document.pageStarts(state.capacity);
+  }
+
+  // A page is laid out for good once a page follows it or the document is read through:
+  // reads on now until page n is (the rest is read between frames, by indexInTurns).
+  function readThrough(n) {
+    const doc = state.document;
+    if (doc.indexed || (n + 1 < state.starts.length && doc.paragraphCount > 0)) return;
+    while (!doc.indexStep(SOME_PARAGRAPHS)) {
+      paginate();
+      if (n + 1 < state.starts.length) return;
+    }
+    paginate();
+  }
+
+  // Reads the rest of the document in turns of a few milliseconds, so that the page stays
+  // live; the page count grows as it goes. Resolves once it is read through, unless another
+  // document was opened meanwhile.
+  function indexInTurns(doc) {
+    return new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        if (state.document !== doc) {
+          channel.port1.close();
+          resolve(false);
+          return;
+        }
+        const until = performance.now() + TURN_MS;
+        while (!doc.indexed && performance.now() < until) doc.indexStep();
+        paginate();
+        updateControls();
+        if (doc.indexed) {
+          channel.port1.close();
+          resolve(true);
+        } else {
+          channel.port2.postMessage(0);
+        }
+      };
+      channel.port2.postMessage(0);
+    });
   }
 
   function relayout() {
@@ -186,7 +251,8 @@ export function createViewer(root) {
     const count = pageCount();
     $('page-number').value = state.shown >= 0 ? String(state.shown + 1) : '';
     $('page-number').max = String(count);
-    $('page-count').textContent = String(count);
+    $('page-count').textContent = state.document && !state.document.indexed ? `${count}…`
+      : String(count);
     const none = state.shown < 0;
     $('first').disabled = none || state.shown === 0;
     $('previous').disabled = none || state.shown === 0;
@@ -206,6 +272,10 @@ export function createViewer(root) {
   }
 
   function find(query) {
+    if (state.document && !state.document.indexed) {
+      state.document.index();
+      paginate();
+    }
     state.matches = state.document ? state.document.find(query) : [];
     state.match = -1;
     const needle = String(query ?? '');
@@ -234,13 +304,15 @@ export function createViewer(root) {
     return `${message.charAt(0).toUpperCase()}${message.slice(1)}.`;
   }
 
-  async function open(bytes) {
+  // Shows the document's first page as soon as it is read, then reads the rest; resolves
+  // once it is read through, calling shown() when the first page is on the screen.
+  async function open(bytes, { shown } = {}) {
     Object.assign(state, { document: null, starts: [], shown: -1, shownText: '', matches: [],
       match: -1 });
     $('sheet').textContent = '';
     let doc;
     try {
-      doc = await openDocument(bytes);
+      doc = await openDocument(bytes, { index: false });
     } catch (error) {
       updateControls();
       const text = sentence(error.message);
@@ -248,9 +320,15 @@ export function createViewer(root) {
       throw new Error(text);
     }
     state.document = doc;
+    say('', '');
     fit();
     paginate();
     showPage(0);
+    shown?.();
+    if (!doc.indexed && !(await indexInTurns(doc))) {
+      return { pages: 0, damaged: false, replaced: true };
+    }
+    if (state.shown < 0) showPage(0);
     if (doc.damaged) {
       const read = doc.paragraphCount;
       const kept = read === 0 ? 'none of its paragraphs could be read' :
@@ -259,8 +337,6 @@ export function createViewer(root) {
       say(`The document is damaged: ${kept} (qaw salvage recovers what it still holds).`, 'error');
     } else if (doc.paragraphCount === 0) {
       say('The document holds no text.', 'note');
-    } else {
-      say('', '');
     }
     $('find-text').value = '';
     return { pages: pageCount(), damaged: doc.damaged };
@@ -281,7 +357,7 @@ export function createViewer(root) {
     $('first').addEventListener('click', () => guarded(() => showPage(0)));
     $('previous').addEventListener('click', () => guarded(() => showPage(state.shown - 1)));
     $('next').addEventListener('click', () => guarded(() => showPage(state.shown + 1)));
-    $('last').addEventListener('click', () => guarded(() => showPage(state.starts.length - 1)));
+    $('last').addEventListener('click', () => guarded(showLast));
     $('page-number').addEventListener('change', (event) =>
       guarded(() => showPage(Number(event.target.value) - 1)));
     $('find-form').addEventListener('submit', (event) => {
@@ -296,7 +372,7 @@ export function createViewer(root) {
       const moves = { PageDown: 1, ArrowRight: 1, PageUp: -1, ArrowLeft: -1 };
       if (event.key in moves) guarded(() => showPage(state.shown + moves[event.key]));
       else if (event.key === 'Home') guarded(() => showPage(0));
-      else if (event.key === 'End') guarded(() => showPage(state.starts.length - 1));
+      else if (event.key === 'End') guarded(showLast);
     });
     const body = root.body ?? root;
     keys.addEventListener('dragover', (event) => {
