@@ -1,0 +1,42 @@
+// The damage campaign in process: no case of any shape changes the text without a word, and
+// no flip of a byte that leaves the document sound is taken for damage.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/campaign.h"
+
+namespace qaw::salvage::test {
+namespace {
+
+TEST(DamageCampaign, NoCaseChangesTheTextWithoutAWord) {
+    for (const SoundShape &shape : soundShapes(QAW_SAMPLES_SOURCE_DIR)) {
+        SCOPED_TRACE(shape.name);
+        const Judged sound = judgeRead(shape.bytes);
+        ASSERT_EQ(sound.verdict.kind, Kind::Document) << sound.verdict.reason;
+        ASSERT_TRUE(sound.text);
+        std::map<CaseOutcome, std::size_t> counts;
+        forEachCase(shape, [&](const DamageCase &damage) {
+            const Judged judged = judgeRead(damage.bytes);
+            const CaseOutcome outcome = outcomeOf(judged, *sound.text);
+            ++counts[outcome];
+            EXPECT_NE(outcome, CaseOutcome::Silent) << damage.name << " changes the text silently";
+            if (outcome == CaseOutcome::Refused) {
+                EXPECT_FALSE(judged.verdict.reason.empty()) << damage.name;
+            }
+            if (damage.harmless) {
+                EXPECT_EQ(outcome, CaseOutcome::Equal) << damage.name;
+                EXPECT_EQ(judged.verdict.kind, Kind::Document)
+                    << damage.name << ": " << judged.verdict.reason;
+            }
+        });
+        std::string line = shape.name + ":";
+        for (const auto &[outcome, count] : counts) {
+            line += std::string(" ") + outcomeName(outcome) + " " + std::to_string(count);
+        }
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+}  // namespace
+}  // namespace qaw::salvage::test

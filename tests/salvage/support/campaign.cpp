@@ -1,0 +1,113 @@
+#include "support/campaign.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "qaw/writer/document.h"
+#include "qaw/writer/file_layout.h"
+#include "qaw/writer/markup.h"
+#include "support/salvage_support.h"
+
+namespace qaw::salvage::test {
+namespace {
+
+namespace file = writer::file;
+
+std::size_t field32(const Bytes &bytes, std::size_t at) {
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+           (static_cast<std::size_t>(bytes[at + 3]) << 24);
+}
+
+Bytes fromMarkup(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return writer::build(writer::parseMarkup(text.str()));
+}
+
+// Whether a flip at `at` leaves the text and the structure as they were.
+bool harmlessAt(std::size_t at, std::size_t layout, std::size_t indexEnd) {
+    if (at < file::kIndexStart) {
+        return at != file::kSignature && at != file::kSignature + 1 &&
+               (at < file::kLayoutOffsetA || at >= file::kLayoutOffsetB + 4);
+    }
+    if (at < indexEnd) {
+        const std::size_t field = (at - file::kIndexStart) % file::kEntrySize;
+        return field < file::kEntryTextLength || field == file::kEntryFlags;
+    }
+    const std::size_t field = at - layout;
+    return field < file::kStartRecord || field >= file::kRecordCount + 2;
+}
+
+}  // namespace
+
+std::vector<SoundShape> soundShapes(const std::string &samplesDir) {
+    const Bytes windows = writer::build(severalWindows());
+    writer::Document started = severalWindows();
+    started.startRecord = 60;
+    return {
+        {"letter", fromMarkup(samplesDir + "/letter.markup"), true},
+        {"report", fromMarkup(samplesDir + "/report.markup")},
+        {"windows", windows},
+        {"windows-start-60", writer::build(started)},
+        {"foreign-layout-first",
+         reshape(windows, {.layout = Shape::Layout::BeforeTexts, .foreignBytes = true, .seed = 3})},
+        {"foreign-layout-between", reshape(windows, {.layout = Shape::Layout::BetweenWindows,
+                                                     .slack = 16,
+                                                     .randomSlack = false,
+                                                     .foreignBytes = true,
+                                                     .countHigh = 0x0102,
+                                                     .seed = 4})},
+        {"foreign-letter-layout-first",
+         reshape(fromMarkup(samplesDir + "/letter.markup"),
+                 {.layout = Shape::Layout::BeforeTexts, .foreignBytes = true, .seed = 5}),
+         true},
+    };
+}
+
+void forEachCase(const SoundShape &shape, const std::function<void(const DamageCase &)> &each) {
+    const Bytes &sound = shape.bytes;
+    const std::size_t layout =
+        (field32(sound, file::kLayoutOffsetA) + field32(sound, file::kLayoutOffsetB)) & 0xFFFFFFFF;
+    const std::size_t count = field32(sound, layout + file::kRecordCount) & 0xFFFF;
+    const std::size_t indexEnd = file::kIndexStart + file::kEntrySize * count;
+    const auto flip = [&](std::size_t at) {
+        Bytes bytes = sound;
+        bytes[at] ^= 0xFF;
+        each({"flip-" + std::to_string(at), std::move(bytes), harmlessAt(at, layout, indexEnd)});
+    };
+    for (std::size_t at = 0; at < indexEnd; ++at) flip(at);
+    for (std::size_t at = layout; at < layout + file::kLayoutAreaSize; ++at) flip(at);
+    const std::size_t tails = std::min(sound.size(), 2 * file::kLayoutAreaSize);
+    for (std::size_t zeros = 1; zeros <= tails; ++zeros) {
+        Bytes bytes = sound;
+        std::fill(bytes.end() - static_cast<std::ptrdiff_t>(zeros), bytes.end(), 0);
+        each({"zero-tail-" + std::to_string(zeros), std::move(bytes)});
+    }
+    if (!shape.cutEverywhere) return;
+    for (std::size_t length = 0; length < sound.size(); ++length) {
+        each({"cut-" + std::to_string(length), writer::truncate(sound, length)});
+    }
+}
+
+CaseOutcome outcomeOf(const Judged &judged, const std::string &soundText) {
+    if (judged.verdict.kind != Kind::Document) return CaseOutcome::Refused;
+    if (judged.text == soundText) return CaseOutcome::Equal;
+    return judged.verdict.warnings.empty() ? CaseOutcome::Silent : CaseOutcome::Warned;
+}
+
+const char *outcomeName(CaseOutcome outcome) {
+    switch (outcome) {
+        case CaseOutcome::Equal:
+            return "equal";
+        case CaseOutcome::Refused:
+            return "refused";
+        case CaseOutcome::Warned:
+            return "warned";
+        case CaseOutcome::Silent:
+            break;
+    }
+    return "silent";
+}
+
+}  // namespace qaw::salvage::test

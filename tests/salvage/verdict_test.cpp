@@ -1,0 +1,182 @@
+// The judge: sound documents of other writers' shapes are documents; each kind of damage the
+// structure proves is named with its record and offset; what a sound document may hold and
+// the module leaves out is a warning.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "qaw/salvage/verdict.h"
+#include "qaw/writer/document.h"
+#include "support/judge_support.h"
+#include "support/salvage_support.h"
+
+namespace qaw::salvage::test {
+namespace {
+
+namespace file = writer::file;
+
+const writer::Document &fixture() {
+    static const writer::Document document = severalWindows();
+    return document;
+}
+
+const Bytes &sound() {
+    static const Bytes bytes = writer::build(fixture());
+    return bytes;
+}
+
+const std::string &soundText() {
+    static const std::string text = *moduleText(sound());
+    return text;
+}
+
+std::size_t layoutAt(const Bytes &bytes) {
+    return bytes.size() - file::kLayoutAreaSize;
+}
+
+std::size_t entryAt(std::size_t record) {
+    return file::kIndexStart + file::kEntrySize * record;
+}
+
+TEST(Verdict, SoundDocumentsOfOtherShapesAreDocumentsWithTheSameText) {
+    const struct {
+        const char *name;
+        Shape shape;
+        bool warned;  // slack that is not zeros is said to be left unread
+    } cases[] = {
+        {"the writer's own", {}, false},
+        {"foreign discarded bytes", {.foreignBytes = true, .seed = 7}, false},
+        {"layout before the texts",
+         {.layout = Shape::Layout::BeforeTexts, .foreignBytes = true},
+         false},
+        {"layout between windows", {.layout = Shape::Layout::BetweenWindows}, false},
+        {"zero slack at windows", {.slack = 40, .randomSlack = false}, false},
+        {"random slack at windows", {.slack = 40, .foreignBytes = true}, true},
+        {"count with high bits", {.countHigh = 0xABCD}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Judged judged = judgeRead(reshape(sound(), c.shape));
+        EXPECT_EQ(judged.verdict.kind, Kind::Document) << judged.verdict.reason;
+        EXPECT_EQ(judged.text, soundText());
+        EXPECT_EQ(!judged.verdict.warnings.empty(), c.warned)
+            << (judged.verdict.warnings.empty() ? "" : judged.verdict.warnings.front());
+    }
+}
+
+TEST(Verdict, DamageIsNamedWithItsRecordAndOffset) {
+    const std::size_t layout = layoutAt(sound());
+    const struct {
+        const char *name;
+        std::function<void(Bytes &)> damage;
+        Kind kind;
+        std::optional<std::size_t> record;
+        const char *says;
+    } cases[] = {
+        {"signature", [](Bytes &b) { b[3] = 'Q'; }, Kind::NotADocument, std::nullopt, "signature"},
+        {"cut inside the header", [](Bytes &b) { b.resize(30); }, Kind::Damaged, std::nullopt,
+         "inside the 38-byte header"},
+        {"cut inside the texts", [](Bytes &b) { b.resize(b.size() - 400); }, Kind::Damaged,
+         std::nullopt, "layout area at offset"},
+        {"record 3's length shorter",
+         [](Bytes &b) { b[entryAt(3) + file::kEntryTextLength] ^= 0x07; }, Kind::Damaged, 4,
+         "where the text before it ends"},
+        {"record 49's length longer, into record 50's text",
+         [](Bytes &b) { b[entryAt(49) + file::kEntryTextLength + 1] = 0x01; }, Kind::Damaged, 50,
+         "overlaps record 49's text"},
+        {"record 129's length longer, into the layout area",
+         [](Bytes &b) { b[entryAt(129) + file::kEntryTextLength] += 20; }, Kind::Damaged, 129,
+         "runs into the layout area"},
+        {"record 0's offset", [](Bytes &b) { b[entryAt(0) + file::kEntryTextOffset] ^= 0xFF; },
+         Kind::Damaged, 0, ""},
+        {"a text length too long to count",
+         [](Bytes &b) { b[entryAt(7) + file::kEntryTextLength + 1] ^= 0xFF; }, Kind::Damaged, 7,
+         "more than the 32767 bytes"},
+        {"record count short", [=](Bytes &b) { b[layout + file::kRecordCount] = 105; },
+         Kind::Damaged, 105, "leaves out records 105 to 129"},
+        {"record count 0", [=](Bytes &b) { b[layout + file::kRecordCount] = 0; }, Kind::Damaged, 0,
+         "leaves out records 0 to 129"},
+        {"record count negative", [=](Bytes &b) { b[layout + file::kRecordCount + 1] = 0x80; },
+         Kind::Damaged, std::nullopt, "negative"},
+        {"start record past the count", [=](Bytes &b) { b[layout + file::kStartRecord] = 200; },
+         Kind::Damaged, std::nullopt, "past the record count"},
+        {"layout offset past the end", [](Bytes &b) { b[file::kLayoutOffsetB + 1] ^= 0xFF; },
+         Kind::Damaged, std::nullopt, "runs past the end of the file"},
+        {"layout offset inside the texts", [](Bytes &b) { b[file::kLayoutOffsetB] ^= 0xFF; },
+         Kind::Damaged, std::nullopt, ""},
+        {"layout area zeroed to the end",
+         [=](Bytes &b) {
+             std::fill(b.begin() + static_cast<std::ptrdiff_t>(layout - 20), b.end(), 0);
+         },
+         Kind::Damaged, std::nullopt, "zero-filled tail"},
+        {"tail of 50 zeros", [](Bytes &b) { std::fill(b.end() - 50, b.end(), 0); }, Kind::Damaged,
+         0, "leaves out records 0 to 129"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = sound();
+        c.damage(bytes);
+        const Judged judged = judgeRead(bytes);
+        EXPECT_EQ(judged.verdict.kind, c.kind) << judged.verdict.reason;
+        EXPECT_NE(judged.verdict.reason.find(c.says), std::string::npos) << judged.verdict.reason;
+        if (c.record) {
+            EXPECT_EQ(judged.verdict.record, c.record) << judged.verdict.reason;
+        }
+        if (c.kind == Kind::Damaged) {
+            EXPECT_TRUE(judged.verdict.offset.has_value()) << judged.verdict.reason;
+            EXPECT_NE(judged.verdict.reason.find("offset"), std::string::npos);
+        }
+    }
+}
+
+TEST(Verdict, WhatASoundDocumentMayLeaveUnreadIsAWarning) {
+    writer::Document started = fixture();
+    started.startRecord = 60;
+    const Judged fromSixty = judgeRead(writer::build(started));
+    EXPECT_EQ(fromSixty.verdict.kind, Kind::Document) << fromSixty.verdict.reason;
+    ASSERT_EQ(fromSixty.verdict.warnings.size(), 1U);
+    EXPECT_NE(fromSixty.verdict.warnings[0].find("records 0 to 59"), std::string::npos)
+        << fromSixty.verdict.warnings[0];
+
+    // The last record's length made shorter: the bytes after it belong to no text.
+    Bytes shortened = sound();
+    shortened[entryAt(129) + file::kEntryTextLength] -= 5;
+    const Judged cut = judgeRead(shortened);
+    EXPECT_EQ(cut.verdict.kind, Kind::Document) << cut.verdict.reason;
+    ASSERT_EQ(cut.verdict.warnings.size(), 1U);
+    EXPECT_NE(cut.verdict.warnings[0].find("5 bytes that no index entry"), std::string::npos)
+        << cut.verdict.warnings[0];
+
+    // Texts after the layout area, their tail overwritten with zeros.
+    Bytes zeroed = reshape(sound(), {.layout = Shape::Layout::BeforeTexts});
+    std::fill(zeroed.end() - 30, zeroed.end(), 0);
+    const Judged tail = judgeRead(zeroed);
+    EXPECT_EQ(tail.verdict.kind, Kind::Document) << tail.verdict.reason;
+    ASSERT_FALSE(tail.verdict.warnings.empty());
+    EXPECT_NE(tail.verdict.warnings.back().find("zero-filled tail"), std::string::npos)
+        << tail.verdict.warnings.back();
+}
+
+TEST(Verdict, AReadThatTookLessThanTheStructureSaysIsDamage) {
+    const Bytes &bytes = sound();
+    Coverage partial;
+    partial.add(0, bytes.size() - 2000);
+    partial.add(bytes.size() - file::kLayoutAreaSize, file::kLayoutAreaSize);
+    const Verdict missed = judge(bytes, {ReadEnd::Ended, &partial});
+    EXPECT_EQ(missed.kind, Kind::Damaged);
+    EXPECT_NE(missed.reason.find("was not read whole"), std::string::npos) << missed.reason;
+
+    const Verdict failed = judge(bytes, {ReadEnd::Failed, &partial});
+    EXPECT_EQ(failed.kind, Kind::Damaged);
+    EXPECT_NE(failed.reason.find("fails after taking the file up to offset"), std::string::npos)
+        << failed.reason;
+
+    Coverage whole;
+    whole.add(2048, bytes.size());  // out of order, overlapping: merged
+    whole.add(0, 2048);
+    EXPECT_EQ(judge(bytes, {ReadEnd::Ended, &whole}).kind, Kind::Document);
+    EXPECT_EQ(judge(bytes, {ReadEnd::Refused, &whole}).kind, Kind::Damaged);
+}
+
+}  // namespace
+}  // namespace qaw::salvage::test
