@@ -22,6 +22,15 @@ std::vector<std::filesystem::path> locations() {
     std::vector<std::filesystem::path> places;
     std::error_code failure;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
+    // Beside the shared object this code is linked into, when that is not the program (a
+    // Python extension carries the back end in its package's folder).
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void *>(&locations), &info) != 0 &&
+        info.dli_fname != nullptr && info.dli_fname[0] == '/' &&
+        std::filesystem::path(info.dli_fname) != self) {
+        places.push_back(std::filesystem::path(info.dli_fname).parent_path() /
+                         QAW_ODT_BACK_END_FILE);
+    }
     if (failure) return places;
     places.push_back(self.parent_path().parent_path() / QAW_INSTALL_LIBDIR / "qawfilter" /
                      QAW_ODT_BACK_END_FILE);

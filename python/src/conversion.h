@@ -1,0 +1,50 @@
+// Whole documents: a conversion into memory or into a file, and salvage, each throwing
+// DocumentError for what the document is not.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qaw/host/module.h"
+#include "qaw/render/code_page.h"
+#include "qaw/render/convert.h"
+#include "qaw/salvage/salvage.h"
+#include "source.h"
+
+namespace qaw::python {
+
+struct ConversionRequest {
+    render::Format format = render::Format::Text;
+    const render::CodePage *codePage = nullptr;
+    std::optional<std::string> target;  // a file to write; else the result holds the bytes
+    bool salvage = false;  // a damaged document is converted from what salvage recovers
+};
+
+struct ConversionResult {
+    std::string bytes;  // when there was no target
+    std::size_t replacedBytes = 0;
+    std::optional<salvage::Report> salvaged;  // the document was damaged and salvaged
+    std::string damage;                       // salvaged: why the document was refused
+};
+
+// Throws DocumentError for a document that cannot be converted, render::OutputError when
+// the target cannot be written (it is then as it was).
+ConversionResult convertSource(const host::Module &module, const Source &source,
+                               const ConversionRequest &request);
+
+struct SalvageResult {
+    std::vector<std::uint8_t> image;
+    salvage::Report report;
+};
+
+// What salvage recovers of source as a sound document, checked to read. Throws
+// DocumentError (Damaged, or NotADocument) when nothing can be recovered.
+SalvageResult salvageSource(const host::Module &module, const Source &source);
+
+// Why the module does not read source, as the package's exception of its kind: what the
+// verdict says, or the error met when the verdict finds a document after all.
+DocumentError refusal(const host::Module &module, const Source &source, DocumentError met);
+
+}  // namespace qaw::python

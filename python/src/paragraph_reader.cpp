@@ -1,0 +1,83 @@
+#include "paragraph_reader.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace qaw::python {
+
+BreakCount countBreaks(const host::Paragraph &paragraph) {
+    BreakCount count;
+    for (const host::Piece &piece : paragraph.pieces) {
+        if (piece.kind == host::PieceKind::PageBreak) {
+            (count.text ? count.trailing : count.leading) += 1;
+        } else {
+            count.text = true;
+            count.trailing = 0;
+        }
+    }
+    return count;
+}
+
+struct ParagraphReader::Reading {
+    std::unique_ptr<host::FdFile> file;
+    host::ParagraphCollector collector;
+    host::ParagraphBuilder builder{collector};
+    std::optional<host::Document> document;
+};
+
+ParagraphReader::ParagraphReader(const host::Module &module, std::shared_ptr<const Source> source,
+                                 const std::optional<ParagraphPlace> &start)
+    : reading_(std::make_unique<Reading>()), source_(std::move(source)), start_(start) {
+    reading_->file = source_->reopen();
+    // One paragraph a read: the place after each stop is where the next paragraph begins.
+    reading_->builder.answer = host::ParagraphAnswer::Stop;
+    auto document = host::Document::open(module, reading_->file->hostFile(), reading_->builder);
+    if (!document) {
+        throw DocumentError{Failure::NotADocument, document.error().message, source_->name()};
+    }
+    reading_->document.emplace(std::move(*document));
+    if (start_) pendingBreaks_ = start_->pendingBreaks;
+}
+
+ParagraphReader::~ParagraphReader() = default;
+
+std::vector<ReadParagraph> ParagraphReader::next(std::size_t count) {
+    std::vector<ReadParagraph> out;
+    host::Document &document = *reading_->document;
+    std::vector<host::Paragraph> &got = reading_->collector.paragraphs;
+    while (!ended_ && out.size() < count) {
+        ParagraphPlace before{start_ ? start_->place : document.place(), pendingBreaks_};
+        // The record's resume field is what a resumed read leaves in it: the position. So
+        // a place is the same whether it was taken on a straight read or a resumed one.
+        for (std::size_t i = 0; i < 4; ++i) {
+            before.place.save[QAW_SAVE_RESUME_POSITION + i] =
+                static_cast<std::uint8_t>(before.place.position >> (8U * i));
+        }
+        got.clear();
+        const bool resuming = start_.has_value();
+        const host::ReadResult result =
+            start_ ? document.readFrom(std::exchange(start_, std::nullopt)->place)
+                   : document.read();
+        if (result == host::ReadResult::Failed && resuming) {
+            ended_ = true;
+            throw std::invalid_argument("the module refuses the place: it is not one of " +
+                                        source_->name() + "'s paragraphs");
+        }
+        if (result == host::ReadResult::Failed) {
+            ended_ = true;
+            throw DocumentError{Failure::Damaged,
+                                "the module opens it but a read fails: damaged or cut short",
+                                source_->name()};
+        }
+        if (result == host::ReadResult::Ended) ended_ = true;
+        for (host::Paragraph &paragraph : got) {
+            const BreakCount breaks = countBreaks(paragraph);
+            ReadParagraph read{std::move(paragraph), before, pendingBreaks_ + breaks.leading};
+            pendingBreaks_ = breaks.text ? breaks.trailing : 0;
+            out.push_back(std::move(read));
+        }
+    }
+    return out;
+}
+
+}  // namespace qaw::python

@@ -1,0 +1,36 @@
+// An output file written beside its target and renamed over it once whole, as qaw writes
+// its outputs: a failed conversion leaves no partial file and an earlier output whole.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "qaw/render/output.h"
+#include "source.h"
+
+namespace qaw::python {
+
+class StagedFile {
+  public:
+    // Throws render::OutputError naming the target when the temporary cannot be made. A
+    // target that is a device or a FIFO is written to directly, as it is.
+    explicit StagedFile(std::string target);
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+    ~StagedFile();  // uncommitted: the temporary is removed
+
+    render::Output &output() { return *output_; }
+    // Flushes, syncs and renames into place. Throws render::OutputError naming the target.
+    void commit();
+
+  private:
+    [[noreturn]] void fail(const std::string &why) const;
+
+    std::string target_;
+    std::string temporary_;  // empty for a device or FIFO
+    UniqueFd fd_;
+    std::unique_ptr<render::FdOutput> output_;
+    bool committed_ = false;
+};
+
+}  // namespace qaw::python

@@ -1,0 +1,83 @@
+"""Bad input from Python: the verdicts of qaw check, each exception with its reason and the
+file name, outputs left whole, and salvage as qaw salvages."""
+
+import io
+import os
+import struct
+
+import pytest
+
+import qawfilter
+from conftest import qaw_check, run_qaw
+
+
+def damaged_variants(good: bytes):
+    """Broken copies of a sound document, as failed copies and disks leave them."""
+    entry_offset = 38 + 11 * 2 + 6  # record 2's text offset
+    stray = bytearray(good)
+    stray[entry_offset:entry_offset + 4] = struct.pack("<I", len(good) * 4)
+    half = len(good) // 2
+    return {
+        "cut in the header": good[:30],
+        "cut in the index": good[:60],
+        "cut in the text": good[:half],
+        "zero-filled tail": good[:half] + bytes(len(good) - half),
+        "cut before the layout": good[:len(good) - 200],
+        "stray text offset": bytes(stray),
+        "not a document": b"Dear Sir, this is plain text.\n" * 4,
+        "empty": b"",
+        "signature reversed": good[:2] + b"PW" + good[4:],
+    }
+
+
+@pytest.fixture(scope="module")
+def broken(documents, tmp_path_factory):
+    folder = tmp_path_factory.mktemp("broken")
+    files = {}
+    for name, data in damaged_variants(documents["report"].read_bytes()).items():
+        path = folder / (name.replace(" ", "-") + ".qaw")
+        path.write_bytes(data)
+        files[name] = path
+    return files
+
+
+def test_what_is_not_a_regular_file_is_unreadable_with_qaws_reason(tmp_path):
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    for path in [tmp_path, fifo, tmp_path / "missing.qaw"]:
+        line = run_qaw("check", "--json", path, check=False).stdout
+        with pytest.raises(qawfilter.Unreadable) as raised:
+            qawfilter.open(path)  # never blocks on the FIFO
+        assert isinstance(raised.value, OSError) and raised.value.filename == str(path)
+        assert f'"reason":"{raised.value.reason}"'.encode() in line
+        with pytest.raises(qawfilter.Unreadable):
+            qawfilter.check(path)
+
+
+def test_wrong_arguments_are_errors_of_their_own(documents):
+    path = documents["letter"]
+    with pytest.raises(ValueError):
+        qawfilter.convert(path, to="pdf")
+    with pytest.raises(TypeError):
+        qawfilter.open(12)
+    with pytest.raises(TypeError):
+        qawfilter.open(io.StringIO("text"))
+    with qawfilter.open(path) as doc:
+        with pytest.raises(ValueError, match="refuses the place"):
+            list(doc.paragraphs(start=qawfilter.Place(b"\xff" * 24, 1 << 30)))
+        with pytest.raises(ValueError):
+            list(doc.paragraphs(start=qawfilter.Place(b"short", 0)))
+
+
+def test_a_failed_conversion_leaves_an_earlier_output_whole(broken, documents, tmp_path):
+    target = tmp_path / "out.txt"
+    target.write_bytes(b"earlier output")
+    with pytest.raises(qawfilter.Damaged):
+        qawfilter.convert(broken["cut in the text"], to="text", out=target)
+    out = io.BytesIO()
+    with pytest.raises(qawfilter.Damaged):
+        qawfilter.convert(broken["cut in the text"], out=out)
+    assert target.read_bytes() == b"earlier output" and out.getvalue() == b""
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["out.txt"]
+    with pytest.raises(OSError):
+        qawfilter.convert(documents["letter"], out=tmp_path / "no-such-folder" / "out.txt")
