@@ -116,7 +116,7 @@ ConvertResult replay(const host::Module &module, HostFile &file, host::Sink sink
 
 ConvertResult writeHtml(const host::Module &module, HostFile &file, const CodePage &codePage,
                         Output &output, const DocumentInfo &info) {
-    HtmlWriter writer(codePage, output, info.title);
+    HtmlWriter writer(codePage, output, info.title, info.faces);
     auto document = host::Document::open(module, file, writer.survey());
     if (!document) return openFailure(document.error());
     const host::Place start = document->place();

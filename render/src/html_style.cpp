@@ -3,16 +3,16 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <utility>
 
-#include "qaw/render/fonts.h"
+#include "qaw/render/faces.h"
 #include "qaw/render/page_layout.h"
+#include "qaw/render/paragraph_layout.h"
 
 namespace qaw::render {
 namespace {
 
 using host::Attribute;
-
-constexpr std::uint32_t kSingleSpacingTwips = QAW_TWIPS_PER_LINE_STEP;
 
 void appendNumber(std::uint64_t value, std::string &out) {
     std::array<char, 24> digits{};
@@ -20,10 +20,10 @@ void appendNumber(std::uint64_t value, std::string &out) {
     out.append(digits.data(), result.ptr);
 }
 
-// Twips as CSS points (20 twips a point), exact to the hundredth.
-void appendPoints(std::int64_t twips, std::string &out) {
-    if (twips < 0) out += '-';
-    const std::uint64_t hundredths = static_cast<std::uint64_t>(std::llabs(twips)) * 5;
+// Hundredths of a point as CSS points.
+void appendHundredths(std::int64_t signedHundredths, std::string &out) {
+    if (signedHundredths < 0) out += '-';
+    const auto hundredths = static_cast<std::uint64_t>(std::llabs(signedHundredths));
     appendNumber(hundredths / 100, out);
     if (const std::uint64_t fraction = hundredths % 100; fraction != 0) {
         out += '.';
@@ -33,15 +33,26 @@ void appendPoints(std::int64_t twips, std::string &out) {
     out += "pt";
 }
 
-void appendFontFamily(const Font &font, std::string &out) {
+// Twips as CSS points (20 twips a point), exact to the hundredth.
+void appendPoints(std::int64_t twips, std::string &out) {
+    appendHundredths(twips * 5, out);
+}
+
+// A percentage of the text's size, in points.
+void appendPercentOfSize(int percent, std::string &out) {
+    appendHundredths(std::int64_t{kFontSizeTwips} * 5 * percent / 100, out);
+}
+
+// Whatever the face, a reader that lacks it falls back to a monospaced one.
+void appendFontFamily(std::string_view face, std::string &out) {
     out += "font-family: '";
-    out += font.name;
+    out += face;
     out += "', ";
-    if (!font.alternate.empty()) {
-        out += font.alternate;
+    if (face == kMonospacedFace) {
+        out += kMonospacedAlternate;
         out += ", ";
     }
-    out += font.generic;
+    out += kFallbackFamily;
 }
 
 void appendInches(double inches, std::string &out) {
@@ -68,25 +79,50 @@ void appendPageRules(std::string &out) {
     out += "; }\n";
 }
 
-// Tabs stop every eight columns, and the paragraph's own spaces are kept, since old
-// documents line up their columns with them.
-constexpr std::string_view kParagraphRules =
-    "p { margin-top: 0; margin-bottom: 0; white-space: pre-wrap; tab-size: 8; ";
-// A page break: a rule across the screen, a new sheet on paper.
-constexpr std::string_view kBreakRules =
-    "hr.page-break { break-after: page; border: 0; border-top: 1px dashed gray; "
-    "margin: 12pt 0; }\n"
-    "@media print { body { padding: 0; width: auto; } "
-    "hr.page-break { border-top: 0; margin: 0; } }\n";
-// Raised and lowered text keeps the lines where the spacing puts them.
-constexpr std::string_view kCharacterRules =
-    ".b { font-weight: bold; }\n"
-    ".i { font-style: italic; }\n"
-    ".u { text-decoration-line: underline; }\n"
-    ".s { text-decoration-line: line-through; }\n"
-    ".u.s { text-decoration-line: underline line-through; }\n"
-    ".sup { vertical-align: super; font-size: 58%; line-height: 0; }\n"
-    ".sub { vertical-align: sub; font-size: 58%; line-height: 0; }\n";
+// The paragraph's own spaces are kept, since old documents line up their columns with them.
+void appendParagraphRules(const Faces &faces, std::string &out) {
+    out += "p { margin-top: 0; margin-bottom: 0; white-space: pre-wrap; tab-size: ";
+    appendNumber(kTabStopColumns, out);
+    out += "; ";
+    appendFontFamily(faces.face(1), out);
+    out += "; font-size: ";
+    appendPoints(kFontSizeTwips, out);
+    out += "; }\n";
+}
+
+// A page break: on the screen a rule across the page in the middle of one single line, on
+// paper a new sheet.
+void appendBreakRules(std::string &out) {
+    out += "hr.page-break { break-after: page; border: 0; border-top: 1px dashed gray; margin: ";
+    appendPoints(kSingleLineTwips / 2, out);
+    out += " 0 calc(";
+    appendPoints(kSingleLineTwips / 2, out);
+    out +=
+        " - 1px); }\n"
+        "@media print { body { padding: 0; width: auto; } "
+        "hr.page-break { border-top: 0; margin: 0; } }\n";
+}
+
+// Raised and lowered text takes no room of its own, so that the lines stay where the
+// spacing puts them.
+void appendCharacterRules(std::string &out) {
+    out +=
+        ".b { font-weight: bold; }\n"
+        ".i { font-style: italic; }\n"
+        ".u { text-decoration-line: underline; }\n"
+        ".s { text-decoration-line: line-through; }\n"
+        ".u.s { text-decoration-line: underline line-through; }\n";
+    for (const auto &[name, shift] :
+         {std::pair{"sup", kSuperscriptRisePercent}, std::pair{"sub", -kSubscriptDropPercent}}) {
+        out += '.';
+        out += name;
+        out += " { vertical-align: ";
+        appendPercentOfSize(shift, out);
+        out += "; font-size: ";
+        appendNumber(kScriptSizePercent, out);
+        out += "%; line-height: 0; }\n";
+    }
+}
 
 }  // namespace
 
@@ -114,26 +150,32 @@ void appendParagraphDeclarations(const host::ParagraphProperties &format, std::s
     appendPoints(std::int64_t{format.indents.first} - format.indents.left, out);
     out += "; text-align: ";
     out += textAlignName(format.alignment);
-    // No spacing at all would print every line over the one before.
     out += "; line-height: ";
-    appendPoints(format.spacing != 0 ? format.spacing : kSingleSpacingTwips, out);
+    const std::uint32_t slot = lineSlotTwips(format.spacing);
+    appendPoints(slot, out);
     out += ';';
+    // A browser centres a line's text in its height; raised by half the extra, the text
+    // stands where a single line's does, the extra blank below it.
+    if (slot > kSingleLineTwips) {
+        out += " position: relative; top: ";
+        appendPoints(-std::int64_t{(slot - kSingleLineTwips) / 2}, out);
+        out += ';';
+    }
 }
 
-void appendStyleSheet(const ParagraphFormats &formats, std::string &out) {
+void appendStyleSheet(const ParagraphFormats &formats, const Faces &faces, std::string &out) {
     appendPageRules(out);
-    out += kParagraphRules;
-    appendFontFamily(kFonts[0], out);
-    out += "; font-size: ";
-    appendNumber(static_cast<std::uint64_t>(kFontSizePoints), out);
-    out += "pt; }\n";
-    out += kBreakRules;
-    out += kCharacterRules;
-    for (std::size_t i = 1; i < kFonts.size(); ++i) {
-        out += ".f";
-        appendNumber(i + 1, out);
+    appendParagraphRules(faces, out);
+    appendBreakRules(out);
+    appendCharacterRules(out);
+    // Text in selector 1 takes the paragraph's face; each other selector has its class, so
+    // that one rule restyles all its text.
+    for (std::uint32_t selector = 2; selector <= Faces::kSelectors; ++selector) {
+        out += '.';
+        out += kSelectorClassPrefix;
+        appendNumber(selector, out);
         out += " { ";
-        appendFontFamily(kFonts[i], out);
+        appendFontFamily(faces.face(selector), out);
         out += "; }\n";
     }
     for (std::size_t i = 0; i < formats.all().size(); ++i) {
@@ -163,9 +205,9 @@ void appendCharacterClasses(const host::CharacterProperties &properties, std::st
     } else if (on.has(Attribute::Subscript)) {
         add("sub");
     }
-    if (const std::uint32_t font = fontIndex(properties.font); font != 0) {
-        add("f");
-        appendNumber(font + 1, out);
+    if (const std::uint32_t selector = Faces::selector(properties.font); selector != 1) {
+        add(kSelectorClassPrefix);
+        appendNumber(selector, out);
     }
 }
 

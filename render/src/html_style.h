@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qaw/host/paragraph.h"
+#include "qaw/render/faces.h"
 
 namespace qaw::render {
 
@@ -29,12 +30,14 @@ class ParagraphFormats {
 };
 
 // The whole <style> element's contents.
-void appendStyleSheet(const ParagraphFormats &formats, std::string &out);
+void appendStyleSheet(const ParagraphFormats &formats, const Faces &faces, std::string &out);
 // The declarations of one paragraph format, as a class or a style attribute holds them.
 void appendParagraphDeclarations(const host::ParagraphProperties &format, std::string &out);
-// The class attribute's value for text in these properties; empty for plain text in font 1.
+// The class attribute's value for text in these properties; empty for plain text in
+// selector 1.
 void appendCharacterClasses(const host::CharacterProperties &properties, std::string &out);
 inline constexpr std::string_view kParagraphClassPrefix = "p";
+inline constexpr std::string_view kSelectorClassPrefix = "sel";
 inline constexpr std::string_view kPageBreakClass = "page-break";
 
 }  // namespace qaw::render

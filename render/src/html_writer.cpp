@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "after_break.h"
 #include "generator.h"
 #include "html_style.h"
 #include "qaw/host/paragraph.h"
+#include "qaw/render/paragraph_layout.h"
 
 namespace qaw::render {
 namespace {
@@ -117,8 +117,11 @@ class FormatSurvey : public host::EventSink {
 // survey found too long to hold is written as it comes, in the format the survey saw.
 class PageSink : public host::EventSink {
   public:
-    PageSink(const CodePage &codePage, Output &output, const Survey &survey)
-        : codePage_(codePage.escaped(kMarkupEscapes)), output_(output), survey_(survey) {}
+    PageSink(const CodePage &codePage, const Faces &faces, Output &output, const Survey &survey)
+        : codePage_(codePage.escaped(kMarkupEscapes)),
+          faces_(faces),
+          output_(output),
+          survey_(survey) {}
 
     void head(std::string_view title) {
         out_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n";
@@ -127,7 +130,7 @@ class PageSink : public host::EventSink {
         out_ += "\">\n<title>";
         appendEscaped(title, out_);
         out_ += "</title>\n<style>\n";
-        appendStyleSheet(survey_.formats, out_);
+        appendStyleSheet(survey_.formats, faces_, out_);
         out_ += "</style>\n</head>\n<body>\n";
         startParagraph();
         spill();
@@ -259,7 +262,7 @@ class PageSink : public host::EventSink {
         }
         out += '"';
     }
-    // Plain text in font 1 stands in no span at all.
+    // Plain text in selector 1 stands in no span at all.
     void setSpan(const host::CharacterProperties &properties) {
         if (properties == span_) return;
         std::string &to = text();
@@ -277,6 +280,7 @@ class PageSink : public host::EventSink {
     }
 
     const CodePage codePage_;  // escaping the markup characters
+    const Faces faces_;
     Output &output_;
     const Survey &survey_;
     std::string out_;
@@ -299,16 +303,17 @@ class PageSink : public host::EventSink {
 }  // namespace
 
 struct HtmlWriter::Parts {
-    Parts(const CodePage &codePage, Output &output, std::string_view pageTitle)
-        : title(pageTitle), survey(surveyed), page(codePage, output, surveyed) {}
+    Parts(const CodePage &codePage, const Faces &faces, Output &output, std::string_view pageTitle)
+        : title(pageTitle), survey(surveyed), page(codePage, faces, output, surveyed) {}
     std::string title;
     Survey surveyed;
     FormatSurvey survey;
     PageSink page;
 };
 
-HtmlWriter::HtmlWriter(const CodePage &codePage, Output &output, std::string_view title)
-    : parts_(std::make_unique<Parts>(codePage, output, title)) {}
+HtmlWriter::HtmlWriter(const CodePage &codePage, Output &output, std::string_view title,
+                       const Faces &faces)
+    : parts_(std::make_unique<Parts>(codePage, faces, output, title)) {}
 
 HtmlWriter::~HtmlWriter() = default;
 

@@ -79,7 +79,7 @@ Loaded load() {
 
 OdtDocument::OdtDocument(const OdtBackEnd &backEnd, const CodePage &codePage,
                          const DocumentInfo &info)
-    : backEnd_(backEnd), session_(backEnd.open(codePage, info.title.c_str())) {
+    : backEnd_(backEnd), session_(backEnd.open(codePage, info.title.c_str(), info.faces)) {
     if (session_ == nullptr) throw std::bad_alloc();
 }
 

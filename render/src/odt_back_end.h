@@ -26,7 +26,7 @@ struct OdtBackEnd {
     std::uint32_t interface;  // kOdtBackEndInterface of the build that made it
     const char *version;      // the project version it was built from
     // Null when out of memory. title is UTF-8, ended by a NUL.
-    OdtSession *(*open)(const CodePage &codePage, const char *title) noexcept;
+    OdtSession *(*open)(const CodePage &codePage, const char *title, const Faces &faces) noexcept;
     // Where the replay goes. Its calls throw nothing: a failure is kept for finish().
     host::EventSink &(*sink)(OdtSession &session) noexcept;
     // Writes the package through write. On failure, why (owned by the session) says why.
@@ -36,7 +36,7 @@ struct OdtBackEnd {
 };
 
 // Raised whenever this table or the types it passes change form.
-inline constexpr std::uint32_t kOdtBackEndInterface = 1;
+inline constexpr std::uint32_t kOdtBackEndInterface = 2;
 inline constexpr const char *kOdtBackEndSymbol = "qaw_odt_back_end";
 
 // The back end, loaded once for the process. Null with why set when it cannot be loaded.

@@ -98,9 +98,9 @@ class GuardedSink : public host::EventSink {
 }  // namespace
 
 struct OdtSession {
-    OdtSession(const CodePage &codePage, const char *title)
+    OdtSession(const CodePage &codePage, const char *title, const Faces &faces)
         // The back end is built with the program, so its version is the program's.
-        : writer(codePage, output, title != nullptr ? title : "", kGenerator) {}
+        : writer(codePage, output, title != nullptr ? title : "", kGenerator, faces) {}
     RelayOutput output;
     OdtWriter writer;
     GuardedSink sink{writer.sink()};
@@ -108,10 +108,10 @@ struct OdtSession {
 
 namespace {
 
-OdtSession *open(const CodePage &codePage, const char *title) noexcept {
+OdtSession *open(const CodePage &codePage, const char *title, const Faces &faces) noexcept {
     try {
-        return new OdtSession(codePage,
-                              title);  // NOLINT(cppcoreguidelines-owning-memory): close() frees it
+        // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): close() frees it
+        return new OdtSession(codePage, title, faces);
     } catch (...) {
         return nullptr;
     }

@@ -9,13 +9,13 @@
 namespace qaw::render {
 
 struct OdtWriter::Parts {
-    explicit Parts(const CodePage &codePage)
+    Parts(const CodePage &codePage, const Faces &faces)
         : content(streams.content),
           styles(streams.styles),
           meta(streams.meta),
           settings(streams.settings),
           manifest(streams.manifest),
-          driver(generator, codePage),
+          driver(generator, codePage, faces),
           builder(driver) {
         generator.addDocumentHandler(&content, ODF_CONTENT_XML);
         generator.addDocumentHandler(&styles, ODF_STYLES_XML);
@@ -35,8 +35,8 @@ struct OdtWriter::Parts {
 };
 
 OdtWriter::OdtWriter(const CodePage &codePage, Output &output, std::string_view title,
-                     std::string_view generator)
-    : parts_(std::make_unique<Parts>(codePage)), output_(output) {
+                     std::string_view generator, const Faces &faces)
+    : parts_(std::make_unique<Parts>(codePage, faces)), output_(output) {
     parts_->driver.begin(title, generator);
 }
 

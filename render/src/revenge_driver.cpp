@@ -4,23 +4,25 @@
 
 #include <algorithm>
 
-#include "after_break.h"
 #include "qaw/render/page_layout.h"
+#include "qaw/render/paragraph_layout.h"
 
 namespace qaw::render {
 namespace {
 
 constexpr double kTwipsPerInch = static_cast<int>(QAW_TWIPS_PER_INCH);
-constexpr double kSingleSpacingTwips = static_cast<int>(QAW_TWIPS_PER_LINE_STEP);
+// The height of a line of the monospaced face at its natural spacing, in its size: that of
+// Courier New and of its metric twin Liberation Mono (ascent and descent of 2320 in 2048).
+constexpr double kFaceLineHeight = 2320.0 / 2048.0;
 
 double inches(std::int32_t twips) {
     return twips / kTwipsPerInch;
 }
 
-// Tab stops every eight columns, as on the screen the documents were typed at.
 librevenge::RVNGPropertyListVector tabStops() {
     constexpr int kStops = 12;
-    constexpr double kEveryInches = 8 * static_cast<int>(QAW_TWIPS_PER_COLUMN) / kTwipsPerInch;
+    constexpr double kEveryInches =
+        kTabStopColumns * static_cast<int>(QAW_TWIPS_PER_COLUMN) / kTwipsPerInch;
     librevenge::RVNGPropertyListVector stops;
     for (int n = 1; n <= kStops; ++n) {
         librevenge::RVNGPropertyList stop;
@@ -42,12 +44,26 @@ librevenge::RVNGPropertyList pageProperties() {
     return page;
 }
 
-librevenge::RVNGPropertyList spanProperties(const host::CharacterProperties &properties) {
-    using host::Attribute;
-    const host::AttributeSet &on = properties.attributes;
+// A named style for each selector, which every text of that selector stands in: one place
+// to restyle it.
+librevenge::RVNGPropertyList selectorProperties(std::uint32_t selector, const Faces &faces) {
     librevenge::RVNGPropertyList span;
-    span.insert("style:font-name", std::string(fontName(properties.font)).c_str());
+    span.insert("style:display-name", ("Selector " + std::to_string(selector)).c_str());
+    span.insert("style:font-name", std::string(faces.face(selector)).c_str());
     span.insert("fo:font-size", kFontSizePoints, librevenge::RVNG_POINT);
+    return span;
+}
+
+// Offsets and size of raised and lowered text, in percent of the text's size.
+std::string textPosition(int shiftPercent) {
+    return std::to_string(shiftPercent) + "% " + std::to_string(kScriptSizePercent) + "%";
+}
+
+// The attributes, inside the selector's span: they name no face, so the selector's style
+// decides it.
+librevenge::RVNGPropertyList attributeProperties(const host::AttributeSet &on) {
+    using host::Attribute;
+    librevenge::RVNGPropertyList span;
     if (on.has(Attribute::Bold)) span.insert("fo:font-weight", "bold");
     if (on.has(Attribute::Italic)) span.insert("fo:font-style", "italic");
     if (on.has(Attribute::Underline)) {
@@ -59,9 +75,9 @@ librevenge::RVNGPropertyList spanProperties(const host::CharacterProperties &pro
         span.insert("style:text-line-through-style", "solid");
     }
     if (on.has(Attribute::Superscript)) {
-        span.insert("style:text-position", "super 58%");
+        span.insert("style:text-position", textPosition(kSuperscriptRisePercent).c_str());
     } else if (on.has(Attribute::Subscript)) {
-        span.insert("style:text-position", "sub 58%");
+        span.insert("style:text-position", textPosition(-kSubscriptDropPercent).c_str());
     }
     return span;
 }
@@ -74,8 +90,9 @@ bool RevengeDriver::startsWithCharacter(const host::Piece &piece) const {
     return first != " ";
 }
 
-RevengeDriver::RevengeDriver(librevenge::RVNGTextInterface &target, const CodePage &codePage)
-    : target_(target), codePage_(codePage) {}
+RevengeDriver::RevengeDriver(librevenge::RVNGTextInterface &target, const CodePage &codePage,
+                             const Faces &faces)
+    : target_(target), codePage_(codePage), faces_(faces) {}
 
 RevengeDriver::~RevengeDriver() = default;
 
@@ -103,19 +120,42 @@ const librevenge::RVNGPropertyList &RevengeDriver::paragraphList(
     list->insert("fo:text-indent", inches(properties.indents.first - properties.indents.left),
                  librevenge::RVNG_INCH);
     list->insert("fo:text-align", std::string(textAlignName(properties.alignment)).c_str());
-    list->insert("fo:line-height", properties.spacing / kSingleSpacingTwips,
-                 librevenge::RVNG_PERCENT);
+    // LibreOffice sets a fixed line's text at four fifths of its height, and keeps a
+    // proportional line's text at the top, its extra below: single lines are fixed, so that
+    // six make an inch, and wider ones proportional to the face's own line height.
+    if (const std::uint32_t slot = lineSlotTwips(properties.spacing); slot <= kSingleLineTwips) {
+        list->insert("fo:line-height", slot / 20.0, librevenge::RVNG_POINT);
+    } else {
+        list->insert("fo:line-height", slot / (kFontSizeTwips * kFaceLineHeight),
+                     librevenge::RVNG_PERCENT);
+    }
     list->insert("style:tab-stops", tabStops());
     if (breakBefore) list->insert("fo:break-before", "page");
     return *list;
 }
 
-const librevenge::RVNGPropertyList &RevengeDriver::spanList(
-    const host::CharacterProperties &properties) {
-    std::unique_ptr<librevenge::RVNGPropertyList> &list =
-        spanLists_[SpanKey{properties.attributes.bits(), properties.font}];
-    if (!list) list = std::make_unique<librevenge::RVNGPropertyList>(spanProperties(properties));
+const librevenge::RVNGPropertyList &RevengeDriver::attributeList(const host::AttributeSet &on) {
+    std::unique_ptr<librevenge::RVNGPropertyList> &list = attributeLists_[on.bits()];
+    if (!list) list = std::make_unique<librevenge::RVNGPropertyList>(attributeProperties(on));
     return *list;
+}
+
+void RevengeDriver::openSelector(std::uint32_t number) {
+    const std::uint32_t selector = Faces::selector(number);
+    if (selector == openSelector_) return;
+    closeSelector();
+    std::unique_ptr<librevenge::RVNGPropertyList> &list = selectorLists_[selector - 1];
+    if (!list) {
+        list = std::make_unique<librevenge::RVNGPropertyList>(selectorProperties(selector, faces_));
+    }
+    target_.openSpan(*list);
+    openSelector_ = selector;
+}
+
+void RevengeDriver::closeSelector() {
+    if (openSelector_ == 0) return;
+    target_.closeSpan();
+    openSelector_ = 0;
 }
 
 void RevengeDriver::openParagraph(const host::ParagraphProperties &properties) {
@@ -174,6 +214,7 @@ void RevengeDriver::paragraph(const host::Paragraph &paragraph) {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const host::Piece &piece = pieces[i];
         if (piece.kind == host::PieceKind::PageBreak) {
+            closeSelector();
             if (open) target_.closeParagraph();
             open = false;
             broken = true;
@@ -186,15 +227,18 @@ void RevengeDriver::paragraph(const host::Paragraph &paragraph) {
         }
         open = true;
         written = true;
-        target_.openSpan(spanList(piece.properties));
+        openSelector(piece.properties.font);
+        const bool attributes = !piece.properties.attributes.empty();
+        if (attributes) target_.openSpan(attributeList(piece.properties.attributes));
         if (piece.kind == host::PieceKind::Tab) {
             target_.insertTab();
             afterCharacter_ = false;
         } else {
             insertText(piece.text, i + 1 < pieces.size() && startsWithCharacter(pieces[i + 1]));
         }
-        target_.closeSpan();
+        if (attributes) target_.closeSpan();
     }
+    closeSelector();
     // An empty paragraph is a blank line; the empty rest after a page break is not (the
     // break's paragraph comes with the next text).
     if (!open && !broken) {

@@ -174,12 +174,15 @@ TEST(HtmlFormat, TheReportKeepsItsParagraphsAndFormatting) {
     EXPECT_TRUE(has(page.span("italic"), "font-style: italic"));
     EXPECT_TRUE(has(page.span("underlined"), "text-decoration-line: underline"));
     EXPECT_TRUE(has(page.span("struck-through"), "text-decoration-line: line-through"));
-    EXPECT_TRUE(has(page.span("2"), "vertical-align: super"));
+    EXPECT_TRUE(has(page.span("2"), "vertical-align: 3.96pt"));  // a third of 12pt
     for (const char *rule : {"font-weight: bold", "font-style: italic", "underline"}) {
         EXPECT_TRUE(has(page.span("all three at once"), rule)) << rule;
     }
     EXPECT_EQ(page.span(", "), nullptr);  // plain text stands in no span
-    EXPECT_TRUE(has(page.span(" this sentence in the third,"), "'Arial', Helvetica, sans-serif"));
+    // Every selector in the monospaced face, each in a class of its own.
+    EXPECT_TRUE(
+        has(page.span(" this sentence in the third,"), "'Courier New', Courier, monospace"));
+    EXPECT_EQ(page.span(" this sentence in the third,")->classes, "sel3");
 
     EXPECT_TRUE(has(page.paragraph("Centred on the page."), "text-align: center"));
     EXPECT_TRUE(has(page.paragraph("Aligned to the right."), "text-align: right"));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qaw_command.h"
@@ -209,7 +210,7 @@ TEST_F(OdtFormat, ContentCarriesTextAndFormatting) {
     EXPECT_EQ(property(hanging, "fo:margin-left"), "1.8000in");
     EXPECT_EQ(property(hanging, "fo:text-indent"), "-0.5000in");
     EXPECT_EQ(property(paragraphStyle("This paragraph stops"), "fo:margin-right"), "1.0000in");
-    EXPECT_EQ(property(paragraphStyle("This paragraph has double"), "fo:line-height"), "200.0000%");
+    EXPECT_EQ(property(paragraphStyle("This paragraph has double"), "fo:line-height"), "176.5517%");
     EXPECT_EQ(property(paragraphStyle("Centred"), "fo:text-align"), "center");
     EXPECT_EQ(property(paragraphStyle("Aligned to the right"), "fo:text-align"), "right");
     EXPECT_EQ(property(paragraphStyle("2. Figures"), "fo:break-before"), "page");
@@ -229,10 +230,12 @@ class OdtFidelity : public ::testing::Test {
             zip_open((dir / "f.odt").c_str(), ZIP_RDONLY, &error));
         ASSERT_TRUE(archive);
         content_ = new Content(entry(archive.get(), "content.xml"));
+        styles_ = new Content(entry(archive.get(), "styles.xml"));
         meta_ = new std::string(entry(archive.get(), "meta.xml"));
     }
     static void TearDownTestSuite() {
         delete content_;
+        delete styles_;
         delete meta_;
     }
     // A property of the style of the span that holds exactly text.
@@ -251,10 +254,21 @@ class OdtFidelity : public ::testing::Test {
         return content_->value("//style:style[@style:name='" + style +
                                "']/style:paragraph-properties/@" + attribute);
     }
+    // The display name and a property of the named style of the span that holds text.
+    static std::pair<std::string, std::string> namedSpan(const std::string &text,
+                                                         const std::string &attribute) {
+        const std::string style = content_->value("//office:text//text:span[starts-with(., '" +
+                                                  text + "')]/@text:style-name");
+        const std::string at = "//office:styles/style:style[@style:name='" + style + "']";
+        return {styles_->value(at + "/@style:display-name"),
+                styles_->value(at + "/style:text-properties/@" + attribute)};
+    }
     static Content *content_;   // NOLINT: one parse for the suite
+    static Content *styles_;    // NOLINT
     static std::string *meta_;  // NOLINT
 };
 Content *OdtFidelity::content_ = nullptr;
+Content *OdtFidelity::styles_ = nullptr;
 std::string *OdtFidelity::meta_ = nullptr;
 
 TEST_F(OdtFidelity, EachAttributeAndFontSitsOnItsText) {
@@ -269,22 +283,28 @@ TEST_F(OdtFidelity, EachAttributeAndFontSitsOnItsText) {
         {"italic", "fo:font-style", "italic"},
         {"underline", "style:text-underline-style", "solid"},
         {"strike", "style:text-line-through-style", "solid"},
-        {"sup", "style:text-position", "super 58%"},
-        {"sub", "style:text-position", "sub 58%"},
+        {"sup", "style:text-position", "33% 58%"},
+        {"sub", "style:text-position", "-9% 58%"},
         {"all four", "fo:font-weight", "bold"},
         {"all four", "fo:font-style", "italic"},
         {"all four", "style:text-underline-style", "solid"},
         {"all four", "style:text-line-through-style", "solid"},
-        {"font 1 ", "style:font-name", "Courier New"},
-        {"font 2 ", "style:font-name", "Times New Roman"},
-        {"font 5 ", "style:font-name", "Verdana"},
-        {"font 8", "style:font-name", "Lucida Console"},
-        {" x", "fo:font-weight", ""},  // plain text between them
-        {" x", "style:text-position", ""},
+        {"font 1 ", "style:font-name", ""},  // the selector's style names the face
     };
     for (const Case &c : cases) {
         EXPECT_EQ(spanProperty(c.text, c.attribute), c.value) << c.text << " " << c.attribute;
     }
+    // Plain text between attributes stands in its selector's span alone.
+    EXPECT_EQ(content_->count("//office:text//text:span[.=' x']"), 0U);
+    // Each selector's text stands in its named style, every one in the monospaced face.
+    for (int n = 1; n <= 8; ++n) {
+        const std::string selector = std::to_string(n);
+        const auto [name, face] = namedSpan("font " + selector, "style:font-name");
+        EXPECT_EQ(name, "Selector " + selector);
+        EXPECT_EQ(face, "Courier New") << selector;
+    }
+    EXPECT_EQ(namedSpan("Fidelity", "fo:font-size").first, "Selector 1");
+    EXPECT_EQ(namedSpan("Fidelity", "fo:font-size").second, "12.0000pt");
 }
 
 TEST_F(OdtFidelity, EachParagraphFormatSitsOnItsParagraph) {
@@ -311,9 +331,11 @@ TEST_F(OdtFidelity, EachParagraphFormatSitsOnItsParagraph) {
         {"Two breaks in a row", "fo:break-before", "page"},
     };
     for (int n = 1; n <= 9; ++n) {
-        static const char *const kHeights[] = {"100.0000%", "200.0000%", "300.0000%",
-                                               "400.0000%", "500.0000%", "600.0000%",
-                                               "700.0000%", "800.0000%", "900.0000%"};
+        // A single line is fixed at a sixth of an inch; wider lines are proportional to
+        // the monospaced face's line height (2320 in 2048 of its size).
+        static const char *const kHeights[] = {"12.0000pt", "176.5517%", "264.8276%",
+                                               "353.1034%", "441.3793%", "529.6552%",
+                                               "617.9310%", "706.2069%", "794.4828%"};
         cases.push_back({"Spacing " + std::to_string(n) + ":", "fo:line-height", kHeights[n - 1]});
     }
     for (const Case &c : cases) {
@@ -389,3 +411,27 @@ TEST(OdtBreak, TextAfterABreakInsideAParagraphHasNoFirstLine) {
 }
 
 }  // namespace
+
+// A faces file gives a selector's named style its face; the others keep the monospaced one.
+TEST(OdtFaces, AMappedSelectorsStyleNamesItsFace) {
+    const qaw::test::TempDir dir;
+    qaw::test::writeFile(dir / "faces", "3 = DejaVu Serif\n");
+    const auto result = qaw::test::runQaw({"convert", qaw::test::samplePath("report"), "--to",
+                                           "odt", "--faces", dir / "faces", "-o", dir / "r.odt"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    int error = 0;
+    const std::unique_ptr<zip_t, ZipClose> archive(
+        zip_open((dir / "r.odt").c_str(), ZIP_RDONLY, &error));
+    ASSERT_TRUE(archive);
+    const Content content(entry(archive.get(), "content.xml"));
+    const Content styles(entry(archive.get(), "styles.xml"));
+    const auto face = [&](const std::string &text) {
+        const std::string style = content.value("//office:text//text:span[starts-with(., '" + text +
+                                                "')]/@text:style-name");
+        return styles.value("//office:styles/style:style[@style:name='" + style +
+                            "'][starts-with(@style:display-name, 'Selector ')]"
+                            "/style:text-properties/@style:font-name");
+    };
+    EXPECT_EQ(face(" this sentence in the third,"), "DejaVu Serif");
+    EXPECT_EQ(face("Quarterly Report"), "Courier New");
+}

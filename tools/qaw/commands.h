@@ -42,6 +42,7 @@ struct ConvertOptions {
     bool recursive = false;
     std::size_t jobs = 0;  // 0: one per processor
     std::string codePage;
+    std::optional<std::filesystem::path> faces;  // what each selector shows in
     std::optional<std::filesystem::path> report;
     bool resume = false;
     bool strict = false;

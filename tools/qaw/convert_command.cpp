@@ -23,6 +23,7 @@ struct Conversion {
     const host::Module &module;
     render::Format format;
     const render::CodePage &codePage;
+    const render::Faces &faces;
     Sync sync;
     bool strict;
     Progress &progress;
@@ -75,7 +76,7 @@ Attempt convertInto(const Conversion &conversion, HostFile &file, const Job &job
     try {
         AbandonableOutput guarded(output.output());
         return {render::convert(conversion.module, file, conversion.format, conversion.codePage,
-                                guarded, {render::titleFromPath(job.input)}),
+                                guarded, {render::titleFromPath(job.input), conversion.faces}),
                 {}};
     } catch (const render::OutputError &error) {
         return {{}, "cannot write " + job.output + ": " + error.what()};
@@ -326,6 +327,16 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
         reportError("convert", error.what());
         return kExitUsage;
     }
+    render::Faces faces;
+    if (options.faces) {
+        try {
+            faces = render::Faces::load(*options.faces);
+        } catch (const render::FacesError &error) {
+            reportError(options.faces->string(),
+                        std::string("not a faces file (--faces): ") + error.what());
+            return kExitUsage;
+        }
+    }
     (void)processUmask();  // read once, before the workers start
 
     Plan plan = planBatch({list.inputs, list.directories, output, options.outdir, options.keepTree,
@@ -385,6 +396,7 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
     const Conversion conversion{*module,
                                 *format,
                                 *codePage,
+                                faces,
                                 options.noSync ? Sync::None : Sync::Full,
                                 options.strict,
                                 progress,

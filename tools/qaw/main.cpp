@@ -72,6 +72,8 @@ int run(int argc, char **argv) {
         ->check(CLI::PositiveNumber);
     convertCommand->add_option("--codepage", convert.codePage, "The documents' code page (iconv)")
         ->capture_default_str();
+    convertCommand->add_option("--faces", convert.faces,
+                               "Show selectors in faces: FILE of lines N = FACE (HTML, ODT)");
     CLI::Option *report =
         convertCommand->add_option("--report", convert.report, "Write a JSON line per input here");
     convertCommand

@@ -34,7 +34,7 @@ class AttributeSet {
 
 struct CharacterProperties {
     AttributeSet attributes;
-    std::uint32_t font = 1;  // 1 to 8 of the document's font list
+    std::uint32_t font = 1;  // the selector, 1 to 8 (routine 31)
     friend bool operator==(const CharacterProperties &, const CharacterProperties &) = default;
 };
 

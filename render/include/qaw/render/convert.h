@@ -9,6 +9,7 @@
 #include "qaw/filter.h"
 #include "qaw/host/module.h"
 #include "qaw/render/code_page.h"
+#include "qaw/render/faces.h"
 #include "qaw/render/output.h"
 
 namespace qaw::render {
@@ -37,11 +38,13 @@ struct ConvertResult {
     bool ok() const { return status == ConvertStatus::Converted; }
 };
 
-// What the outputs say about the document besides its content.
+// What the outputs take besides the document's content.
 struct DocumentInfo {
     // Empty: none. Text: UTF-8 without control characters, which XML and HTML cannot carry;
     // titleFromPath makes it so, and the back ends take it as it is.
     std::string title;
+    // What each selector shows in (HTML and ODT).
+    Faces faces;
 };
 
 // The title of a document read from path: its file name without the extension.

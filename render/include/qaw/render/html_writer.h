@@ -10,13 +10,15 @@
 
 #include "qaw/host/events.h"
 #include "qaw/render/code_page.h"
+#include "qaw/render/faces.h"
 #include "qaw/render/output.h"
 
 namespace qaw::render {
 
 class HtmlWriter {
   public:
-    HtmlWriter(const CodePage &codePage, Output &output, std::string_view title);
+    HtmlWriter(const CodePage &codePage, Output &output, std::string_view title,
+               const Faces &faces = {});
     HtmlWriter(const HtmlWriter &) = delete;
     HtmlWriter &operator=(const HtmlWriter &) = delete;
     ~HtmlWriter();

@@ -7,6 +7,7 @@
 
 #include "qaw/host/events.h"
 #include "qaw/render/code_page.h"
+#include "qaw/render/faces.h"
 #include "qaw/render/output.h"
 
 namespace qaw::render {
@@ -32,7 +33,7 @@ class OdtWriter {
     // The title and the generator (the program and its version) go into the metadata;
     // either may be empty.
     OdtWriter(const CodePage &codePage, Output &output, std::string_view title = {},
-              std::string_view generator = {});
+              std::string_view generator = {}, const Faces &faces = {});
     OdtWriter(const OdtWriter &) = delete;
     OdtWriter &operator=(const OdtWriter &) = delete;
     ~OdtWriter();

@@ -1,11 +1,12 @@
-// Drives a librevenge text interface (the ODT generator) from paragraphs: character
-// properties become spans, the properties a paragraph ends with become its paragraph
-// properties, and a hard page break starts the next paragraph on a new page (an empty one
-// when no text follows before the next break or the end). Spaces the
-// target would fold (runs, and spaces at a line's start or end) go as insertSpace, tabs as
-// insertTab. Each distinct format's property list is built once and reused.
+// Drives a librevenge text interface (the ODT generator) from paragraphs: text stands in a
+// span of its selector's named style, its attributes in a span inside that; the properties a
+// paragraph ends with become its paragraph properties, and a hard page break starts the next
+// paragraph on a new page (an empty one when no text follows before the next break or the end).
+// Spaces the target would fold (runs, and spaces at a line's start or end) go as insertSpace, tabs
+// as insertTab. Each distinct format's property list is built once and reused.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,7 +17,7 @@
 
 #include "qaw/host/paragraph.h"
 #include "qaw/render/code_page.h"
-#include "qaw/render/fonts.h"
+#include "qaw/render/faces.h"
 
 namespace librevenge {
 class RVNGTextInterface;
@@ -27,7 +28,8 @@ namespace qaw::render {
 
 class RevengeDriver : public host::ParagraphSink {
   public:
-    RevengeDriver(librevenge::RVNGTextInterface &target, const CodePage &codePage);
+    RevengeDriver(librevenge::RVNGTextInterface &target, const CodePage &codePage,
+                  const Faces &faces = {});
     RevengeDriver(const RevengeDriver &) = delete;
     RevengeDriver &operator=(const RevengeDriver &) = delete;
     ~RevengeDriver() override;
@@ -46,12 +48,14 @@ class RevengeDriver : public host::ParagraphSink {
   private:
     using ParagraphKey =
         std::tuple<std::int32_t, std::int32_t, std::int32_t, host::Alignment, std::uint32_t, bool>;
-    using SpanKey = std::tuple<std::uint32_t, std::uint32_t>;
 
     void openParagraph(const host::ParagraphProperties &properties);
     const librevenge::RVNGPropertyList &paragraphList(const host::ParagraphProperties &properties,
                                                       bool breakBefore);
-    const librevenge::RVNGPropertyList &spanList(const host::CharacterProperties &properties);
+    const librevenge::RVNGPropertyList &attributeList(const host::AttributeSet &on);
+    // Opens the span of the selector a number stands for, closing another's.
+    void openSelector(std::uint32_t number);
+    void closeSelector();
     void insertText(std::string_view bytes, bool characterFollows);
     bool startsWithCharacter(const host::Piece &piece) const;
     void flushText();
@@ -59,6 +63,8 @@ class RevengeDriver : public host::ParagraphSink {
 
     librevenge::RVNGTextInterface &target_;
     const CodePage &codePage_;
+    const Faces faces_;
+    std::uint32_t openSelector_ = 0;  // the selector whose span is open, or 0
     bool begun_ = false;
     bool finished_ = false;
     bool breakPending_ = false;    // a page break waits for the next paragraph
@@ -67,7 +73,8 @@ class RevengeDriver : public host::ParagraphSink {
     std::string utf8_;     // the current piece's text
     std::string pending_;  // text not yet handed to the target
     std::map<ParagraphKey, std::unique_ptr<librevenge::RVNGPropertyList>> paragraphLists_;
-    std::map<SpanKey, std::unique_ptr<librevenge::RVNGPropertyList>> spanLists_;
+    std::map<std::uint32_t, std::unique_ptr<librevenge::RVNGPropertyList>> attributeLists_;
+    std::array<std::unique_ptr<librevenge::RVNGPropertyList>, Faces::kSelectors> selectorLists_;
 };
 
 }  // namespace qaw::render
