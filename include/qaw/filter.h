@@ -99,7 +99,7 @@
  *   - routine 2: 3 tab, 4 hard page break;
  *   - routine 5: (1, 0) paragraph end, (2, 0) end of document; answering 1 stops there;
  *   - routine 18: start of the document's section;
- *   - routine 31: font 1 to 8 of the document's font list;
+ *   - routine 31: selector 1 to 8 (the document names no faces: shown monospaced);
  *   - routine 33: (3, pitch): line spacing in twips;
  *   - routine 99 request 8: attribute on/off (2 bold, 3 underline, 4 italic, 10 superscript,
  *     11 subscript, 12 strike-through); request 12: alignment (1 left, 2 right, 3 centred);
