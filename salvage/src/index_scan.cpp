@@ -1,6 +1,7 @@
 // What of a damaged file can be trusted: the header, the layout area if it is there and
 // plausible, and the index entries whose texts lie in the data.
 #include <algorithm>
+#include <map>
 
 #include "plan.h"
 #include "qaw/file_layout.h"
@@ -124,7 +125,13 @@ void keepRecords(std::span<const std::uint8_t> bytes, std::size_t known, std::si
     const std::size_t indexEnd = entryAt(known);
     std::size_t keptBeforeStart = 0;
     std::optional<std::size_t> follow;  // where reading on would find the next text
-    std::size_t keptEnd = indexEnd;     // the end of the last text kept
+    // The kept texts, start to end. The windows' texts may lie in any order in the file.
+    std::map<std::size_t, std::size_t> kept;
+    auto overlapsKept = [&](std::size_t from, std::size_t to) {
+        const auto after = kept.upper_bound(from);
+        if (after != kept.end() && after->first < to) return true;
+        return after != kept.begin() && std::prev(after)->second > from;
+    };
     for (std::size_t n = 0; n < known; ++n) {
         if (n == start) keptBeforeStart = plan.records.size();
         if (n % QAW_INDEX_WINDOW == 0) follow.reset();
@@ -147,12 +154,12 @@ void keepRecords(std::span<const std::uint8_t> bytes, std::size_t known, std::si
             }
         } else if (position < indexEnd) {
             ++report.droppedInIndex;
-        } else if (position < keptEnd) {
-            // Texts follow one another; one that goes back is a copy, and copies of copies
-            // could make an image far larger than the file.
-            ++report.droppedOverlapping;
         } else if (position >= plan.dataEnd) {
             ++report.droppedPastEnd;
+        } else if (overlapsKept(position, std::min(position + e.length, plan.dataEnd))) {
+            // A text that goes back over a kept one is a copy, and copies of copies could
+            // make an image far larger than the file.
+            ++report.droppedOverlapping;
         } else {
             // A text runs up to the end of the data, or to the layout area that follows it.
             std::size_t end = plan.dataEnd;
@@ -161,7 +168,7 @@ void keepRecords(std::span<const std::uint8_t> bytes, std::size_t known, std::si
             const bool cut = e.length > room;
             plan.records.push_back({at, position, cut ? room : e.length, cut});
             follow = position + plan.records.back().length;
-            keptEnd = *follow;
+            if (*follow > position) kept[position] = *follow;
         }
     }
     if (start >= known) keptBeforeStart = plan.records.size();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "qaw/salvage/salvage.h"
+#include "qaw/test/mixed_shape.h"
 #include "support/salvage_support.h"
 
 namespace qaw::salvage::test {
@@ -24,20 +25,34 @@ std::string readUpToTheEnd(std::string calls) {
     }
 }
 
+// In the writer's shape and in those of other programs.
 TEST(Salvage, SoundDocumentComesBackByteForByte) {
-    const Bytes bytes = writer::build(severalWindows());
-    const Result result = salvage(bytes);
-    ASSERT_TRUE(result.ok()) << result.refusal;
-    EXPECT_FALSE(result.report.damaged()) << describe(result.report);
-    EXPECT_EQ(result.image, bytes);
+    for (std::uint64_t key = 0; key < 40; ++key) {
+        SCOPED_TRACE("shape " + std::to_string(key));
+        const Bytes bytes = writer::build(qaw::test::inMixedShape(severalWindows(), key));
+        const Result result = salvage(bytes);
+        ASSERT_TRUE(result.ok()) << result.refusal;
+        EXPECT_FALSE(result.report.damaged()) << describe(result.report);
+        EXPECT_EQ(result.image, bytes);
+    }
 }
 
 // Cut at every length: refused while no text byte is left, otherwise the module reads the
 // image, its text is a prefix of the whole document's and holds every record whose text is
 // whole in the file. Its calls are those of the whole document up to the end: no code took
-// bytes that are not the document's.
-TEST(Salvage, EveryTruncationLength) {
-    const writer::Document document = severalWindows();
+// bytes that are not the document's. In the writer's shape and in one of another program
+// that keeps the parts in the writer's order (a cut then ends the file in the same part) but
+// holds random bytes wherever readers discard them.
+class EveryTruncation : public testing::TestWithParam<bool> {};
+
+TEST_P(EveryTruncation, Length) {
+    writer::Document document = severalWindows();
+    if (GetParam()) {
+        document.shape = writer::foreignShape(5);
+        document.shape.layoutPlace = writer::LayoutPlace::AfterTexts;
+        document.shape.slack = 0;
+        document.shape.shuffleWindows = false;
+    }
     const Bytes whole = writer::build(document);
     const std::optional<std::string> wholeText = moduleText(whole);
     const std::optional<std::string> wholeCalls = moduleText(whole, render::Format::Events);
@@ -70,6 +85,9 @@ TEST(Salvage, EveryTruncationLength) {
         ASSERT_EQ(result.report.layoutSupplied, cut < whole.size());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Salvage, EveryTruncation, testing::Bool(),
+                         [](const auto &info) { return info.param ? "Foreign" : "Own"; });
 
 // A text cut inside an escape code ends before the escape byte; a text cut inside the run of
 // spaces that a code skips keeps the spaces it has.

@@ -10,7 +10,8 @@
 // where the first text begins), and a plain page is supplied in place of a lost layout. A
 // text that runs past the end of the data is cut there, at a point that leaves its escape
 // codes whole. A tail of zero bytes after a lost layout area counts as lost data. Texts are
-// taken where a reader finds them, so a salvaged sound document is the same bytes.
+// taken where a reader finds them, in whatever order the windows' texts lie; a sound
+// document, whatever its layout, comes back as the same bytes.
 //
 // The reading is this folder's own, apart from the module's and the writer's, so that each
 // checks the others.
