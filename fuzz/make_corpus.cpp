@@ -13,6 +13,7 @@ namespace {
 
 using qaw::writer::Attribute;
 using qaw::writer::Document;
+using qaw::writer::FileShape;
 using qaw::writer::Record;
 
 Document everyCode() {
@@ -95,26 +96,43 @@ int main(int argc, char **argv) {
     std::filesystem::create_directories(dir / "module");
     for (const std::string &target : converters) std::filesystem::create_directories(dir / target);
 
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> documents = {
-        {"every-code", qaw::writer::build(everyCode())},
-        {"empty", qaw::writer::build(Document{})},
-        {"windows-120", qaw::writer::build(numbered(120, 0))},
-        {"windows-150-start-75", qaw::writer::build(numbered(150, 75))},
+    // Each document in the writer's own shape and in two shapes of other programs, so that
+    // the fuzzers start from files laid out in every way the format allows.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> documents;
+    std::uint64_t shapeSeed = 0;
+    auto add = [&](const std::string &name, Document doc, const qaw::writer::Damage &damage) {
+        documents.push_back({name, qaw::writer::build(doc, damage)});
+        for (int k = 0; k < 2; ++k) {
+            doc.shape = qaw::writer::foreignShape(++shapeSeed);
+            documents.push_back(
+                {name + "-foreign-" + std::to_string(shapeSeed), qaw::writer::build(doc, damage)});
+        }
     };
-    const auto base = qaw::writer::build(numbered(60, 0));
-    for (std::size_t cut :
-         {std::size_t{3}, std::size_t{30}, std::size_t{200}, base.size() / 2, base.size() - 5}) {
-        documents.push_back({"truncated-" + std::to_string(cut), qaw::writer::truncate(base, cut)});
+    add("every-code", everyCode(), {});
+    add("empty", Document{}, {});
+    add("windows-120", numbered(120, 0), {});
+    add("windows-150-start-75", numbered(150, 75), {});
+    for (const FileShape &shape : {FileShape{}, qaw::writer::foreignShape(++shapeSeed)}) {
+        Document doc = numbered(60, 0);
+        doc.shape = shape;
+        const auto base = qaw::writer::build(doc);
+        const std::string suffix =
+            shape == FileShape{} ? "" : "-foreign-" + std::to_string(shapeSeed);
+        for (std::size_t cut : {std::size_t{3}, std::size_t{30}, std::size_t{200}, base.size() / 2,
+                                base.size() - 5}) {
+            documents.push_back(
+                {"truncated-" + std::to_string(cut) + suffix, qaw::writer::truncate(base, cut)});
+        }
     }
     {
         qaw::writer::Damage damage;
         damage.recordCount = 0x7FFF;
-        documents.push_back({"count-past-end", qaw::writer::build(numbered(60, 0), damage)});
+        add("count-past-end", numbered(60, 0), damage);
     }
     {
         qaw::writer::Damage damage;
         damage.textLength = {{3, 40000}};
-        documents.push_back({"long-record", qaw::writer::build(numbered(10, 0), damage)});
+        add("long-record", numbered(10, 0), damage);
     }
 
     // Control bytes: stop every, fail read, fail seek, fail tell, max read, resume mode, move.

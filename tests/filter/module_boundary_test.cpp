@@ -9,6 +9,7 @@
 
 #include "qaw/filter.h"
 #include "qaw/test/loaded_module.h"
+#include "qaw/test/mixed_shape.h"
 #include "qaw/test/unpleasant_file.h"
 #include "qaw/writer/document.h"
 
@@ -25,8 +26,12 @@ const ModuleExports &api() {
 std::vector<std::uint8_t> document(std::initializer_list<const char *> paragraphs) {
     qaw::writer::Document doc;
     doc.records.emplace_back();
-    for (const char *text : paragraphs) doc.records.back().text.chars(text).paragraphEnd();
-    return qaw::writer::build(doc);
+    std::uint64_t key = 0;
+    for (const char *text : paragraphs) {
+        doc.records.back().text.chars(text).paragraphEnd();
+        key += qaw::test::shapeKey(text);
+    }
+    return qaw::writer::build(qaw::test::inMixedShape(std::move(doc), key));
 }
 
 // One document's two blocks over a memory file, released at the end.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "qaw/test/mixed_shape.h"
 #include "reader/reader.h"
 #include "support/session.h"
 
@@ -32,7 +33,7 @@ Record rawRecord(std::string_view bytes) {
 Document oneRecord(std::string_view bytes) {
     Document doc;
     doc.records.push_back(rawRecord(bytes));
-    return doc;
+    return test::inMixedShape(std::move(doc), test::shapeKey(bytes));
 }
 
 // Calls after the start sequence of a first read (nothing on, indents 0, single spacing).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qaw/filter.h"
+#include "qaw/test/mixed_shape.h"
 #include "support/loaded_module.h"
 
 // glibc's own entry points, under which the wrappers below reach the real allocator.
@@ -152,7 +153,8 @@ std::vector<std::uint8_t> sampleDocument(int records) {
             .paragraphEnd();
         doc.records.push_back(record);
     }
-    return qaw::writer::build(doc);
+    return qaw::writer::build(
+        qaw::test::inMixedShape(std::move(doc), static_cast<std::uint64_t>(records)));
 }
 
 TEST_F(Allocation, TwoZeroFilledBlocksPerDocumentAndNothingWhileReading) {

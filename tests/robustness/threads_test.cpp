@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qaw/filter.h"
+#include "qaw/test/mixed_shape.h"
 #include "support/loaded_module.h"
 
 namespace qaw::test {
@@ -66,7 +67,8 @@ std::vector<std::uint8_t> documentNumber(int n) {
         record.text.font(1 + (r % 8)).paragraphEnd();
         doc.records.push_back(record);
     }
-    return qaw::writer::build(doc);
+    return qaw::writer::build(
+        qaw::test::inMixedShape(std::move(doc), static_cast<std::uint64_t>(n)));
 }
 
 // Reads one document, stopping every `stopEvery` paragraphs and resuming the kept place.

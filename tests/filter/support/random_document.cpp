@@ -1,7 +1,9 @@
 #include "random_document.h"
 
 #include <random>
+
 #include <string>
+#include "qaw/test/mixed_shape.h"
 
 namespace qaw::test {
 
@@ -76,7 +78,7 @@ writer::Document randomDocument(std::uint32_t seed, int records, RecordFlags fla
         }
         doc.records.push_back(std::move(record));
     }
-    return doc;
+    return inMixedShape(std::move(doc), seed + static_cast<std::uint64_t>(records));
 }
 
 }  // namespace qaw::test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qaw/test/mixed_shape.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -55,7 +57,7 @@ writer::Document numberedDocument(int count) {
         record.text.chars("R" + std::to_string(i)).paragraphEnd();
         doc.records.push_back(record);
     }
-    return doc;
+    return inMixedShape(std::move(doc), static_cast<std::uint64_t>(count) + 1);
 }
 
 FormatModel replayWhole(const std::vector<std::uint8_t> &bytes) {

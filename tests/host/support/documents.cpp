@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "qaw/test/mixed_shape.h"
+
 namespace qaw::host::test {
 
 using writer::Attribute;
@@ -34,7 +36,7 @@ writer::Document smallDocument() {
     writer::Record second;
     second.text.center().chars("Mid").paragraphEnd().spacing(2).font(3).chars("end").paragraphEnd();
     document.records = {first, second};
-    return document;
+    return qaw::test::inMixedShape(std::move(document), 3);
 }
 
 writer::Document longDocument(int records) {
@@ -66,7 +68,7 @@ writer::Document longDocument(int records) {
         }
         document.records.push_back(record);
     }
-    return document;
+    return qaw::test::inMixedShape(std::move(document), static_cast<std::uint64_t>(records));
 }
 
 std::vector<std::uint8_t> bytesOf(const writer::Document &document) {

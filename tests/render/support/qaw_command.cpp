@@ -11,6 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "qaw/test/mixed_shape.h"
 #include "qaw/writer/document.h"
 #include "qaw/writer/markup.h"
 
@@ -105,7 +106,10 @@ std::vector<TitleCase> titleCases() {
 }
 
 std::vector<std::uint8_t> documentFromMarkup(std::string_view markup) {
-    return writer::build(writer::parseMarkup(markup));
+    writer::Document doc = writer::parseMarkup(markup);
+    // A markup's own @foreign line keeps its shape.
+    if (doc.shape == writer::FileShape{}) doc.shape = mixedShape(shapeKey(markup));
+    return writer::build(doc);
 }
 
 std::filesystem::path samplePath(std::string_view name) {
