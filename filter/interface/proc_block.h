@@ -56,6 +56,9 @@ struct ProcBlock {
     std::int16_t rightLimit;
     std::int16_t bytesLeft;
     std::uint8_t inCall;  // 1 while a reading entry point runs on the block
+    // 1 once a reading call has failed, until an open or a seek positions the block again:
+    // a failed read leaves no place to read on from.
+    std::uint8_t placeLost;
 
     VwRoutine routineSlots[qaw::kRoutineSlots];
     std::uint32_t user1;

@@ -170,6 +170,7 @@ extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1
     proc->sentRightIndent = 0;
     proc->attributeBits = 0;  // a new document: nothing of an earlier one is on
     proc->stream = stream;
+    proc->placeLost = 1;  // until the start record is taken
 
     FieldReader in{stream};
     skipBytes(stream, static_cast<int>(QAW_SIGNATURE));
@@ -213,5 +214,6 @@ extern "C" QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t /*ignored1
     if (gotoRecord(proc->startRecord, proc) != 0) return -1;
     streamSeek(stream, proc->recordCache[proc->recordIndex % kCacheSlots].textPosition,
                kOriginStart);
+    proc->placeLost = 0;
     return 0;
 }

@@ -18,6 +18,7 @@ QAW_API int16_t VwStreamSeek(StreamBlock *stream, ProcBlock *proc) {
     if (stream == nullptr || !qaw::mayEnter(proc, stream)) return -1;
     const qaw::InCall inCall(proc, stream);
     proc->stream = stream;
+    proc->placeLost = 1;  // the restored save record is no place until it is taken
     // A negative record would be positioned as record 0 while keeping a number no read can
     // use: refuse it.
     if (proc->recordIndex < 0) return -1;
@@ -26,6 +27,7 @@ QAW_API int16_t VwStreamSeek(StreamBlock *stream, ProcBlock *proc) {
     if (qaw::gotoRecord(proc->recordIndex, proc) != 0) return -1;
     proc->attributeBits = keptAttributes;
     qaw::streamSeek(stream, proc->resumePosition, qaw::kOriginStart);
+    proc->placeLost = 0;
     return 0;
 }
 

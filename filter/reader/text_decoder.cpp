@@ -222,10 +222,11 @@ void Replay::carryOut(std::uint16_t code) {
 }  // namespace
 }  // namespace qaw
 
-extern "C" QAW_API int16_t VwStreamRead(StreamBlock *stream, ProcBlock *proc) {
-    using namespace qaw;
-    if (stream == nullptr || !mayEnter(proc, stream)) return -1;
-    const InCall inCall(proc, stream);
+namespace qaw {
+namespace {
+
+// The body of VwStreamRead, inside the call marks.
+std::int16_t readOn(StreamBlock *stream, ProcBlock *proc) {
     const std::uint32_t position = streamTell(stream);
     proc->stream = stream;
 
@@ -319,4 +320,17 @@ extern "C" QAW_API int16_t VwStreamRead(StreamBlock *stream, ProcBlock *proc) {
         replay.left = proc->bytesLeft;
         if (paragraphUntouched) replay.loadParagraphColumns();
     }
+}
+
+}  // namespace
+}  // namespace qaw
+
+extern "C" QAW_API int16_t VwStreamRead(StreamBlock *stream, ProcBlock *proc) {
+    using namespace qaw;
+    if (stream == nullptr || !mayEnter(proc, stream)) return -1;
+    if (proc->placeLost != 0) return -1;
+    const InCall inCall(proc, stream);
+    const std::int16_t status = readOn(stream, proc);
+    if (status != 0) proc->placeLost = 1;
+    return status;
 }

@@ -63,6 +63,9 @@
  *     VwStreamSeek, VwStreamRead), or close the document.
  *   - VwStreamSeek gave -1: the kept place is refused and nothing is positioned; restore
  *     another save record and seek again, or close the document. Do not VwStreamRead.
+ *   A failure of these three holds: until a VwStreamOpen or VwStreamSeek succeeds on the
+ *   block, every VwStreamRead answers -1 and reads and calls nothing, so that a read on never
+ *   reports as the end of the document what the failure left unread.
  *   - VwStreamSection and VwStreamTell fail only when a pointer they need is NULL, and
  *     VwStreamSection when called from inside an output routine of its block.
  *
@@ -90,6 +93,15 @@
  *   them once the call has returned. VwLocalUp on that block resets its routines, so the
  *   rest of the call reaches none of the host's. VwGetData and VwStreamTell are harmless
  *   there but give no place to resume: take the place right after the entry point returns.
+ *
+ *   Routines must return. One left by longjmp (as some language runtimes raise errors), or
+ *   by any unwinding the module does not see, leaves its block and stream marked as in a call
+ *   for ever: every reading entry point refuses them, VwFreeProc and VwLocalDown release
+ *   nothing, and both blocks leak. The module cannot tell such a call from one still running
+ *   (nothing of it runs when the stack is cut, and guessing from stack addresses fails on
+ *   other stacks and deeper calls), and freeing a block under a running call would be far
+ *   worse than the leak. A routine that must give up keeps the reason, answers 1 at the next
+ *   paragraph end (routine 5) and lets the call return.
  *
  * HOST CONVENTIONS of the project's own hosts (the module fixes only the calls):
  *   - units are twips (1/1440 inch): an indent is columns x 144, spacing is lines x 240
@@ -429,7 +441,9 @@ QAW_API HostFile *VwLocalDown(StreamBlock *stream, HostFile **outHostFile);
 
 /* Fills openInfo (may be NULL) even when the open fails, checks the signature at the
  * stream's current position, reads layout and index, positions on the start record and
- * announces its starting attributes (request 8, on only). 0 open; -1 when the signature is
+ * announces its starting attributes (request 8, on only). It starts with no attribute on,
+ * also when it fails: nothing an earlier document or a restored save record left on
+ * survives it, and nothing is announced off. 0 open; -1 when the signature is
  * wrong, the header, layout or first window of the index is cut short, or the start record
  * is negative or beyond the end. ignored1 and ignored2 are not looked at. */
 QAW_API int16_t VwStreamOpen(StreamBlock *stream, uint32_t ignored1, uint32_t ignored2,
@@ -443,7 +457,9 @@ QAW_API int16_t VwStreamSection(StreamBlock *stream, ProcBlock *proc);
  * cannot be read: the read then fails and never announces the end of the document. Passing
  * to the next record (and to the end) announces off every attribute that is on and that the
  * record does not start with, then on every attribute it starts with. The spaces that the
- * centring, alignment and indent codes skip are only those of the code's own record. */
+ * centring, alignment and indent codes skip are only those of the code's own record. After
+ * a -1 of VwStreamOpen, VwStreamRead or VwStreamSeek it answers -1 and does nothing until
+ * an open or a seek succeeds (AFTER A FAILURE). */
 QAW_API int16_t VwStreamRead(StreamBlock *stream, ProcBlock *proc);
 /* Stores the position of the next byte the reader takes; 0, or -1 when a pointer is NULL.
  * outPosition may be the block itself: its first four bytes are the resume position. */
