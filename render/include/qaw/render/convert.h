@@ -44,7 +44,7 @@ struct DocumentInfo {
     // titleFromPath makes it so, and the back ends take it as it is.
     std::string title;
     // What each selector shows in (HTML and ODT).
-    Faces faces;
+    Faces faces = {};
 };
 
 // The title of a document read from path: its file name without the extension.
