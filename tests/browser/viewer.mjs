@@ -1,13 +1,17 @@
 // The viewer page in headless Chromium: documents opened through qawViewer.open from
 // file://, checked against the qaw command's text and event trace (the native module), paged
-// forward and back, resized, searched, and given damaged and foreign files.
+// forward and back, resized, searched, printed, copied from, dropped on the page, and given
+// damaged and foreign files.
 // Usage: node viewer.mjs PAGE QAW SAMPLES_DIR OUT_DIR
+// With QAW_VIEWER_SERVE=DIR the page is PAGE in DIR served over HTTP (a page that embeds the
+// installed package), and QAW_VIEWER_WASM names the module's WebAssembly.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launchBrowser } from './launch.mjs';
+import { serveFolder } from './serve.mjs';
 
 const [pagePath, qaw, samplesDir, outDir] = process.argv.slice(2);
 mkdirSync(outDir, { recursive: true });
@@ -114,6 +118,11 @@ function expectedParagraphs(events, characters, [width, , rightMargin]) {
   return out;
 }
 
+const served = process.env.QAW_VIEWER_SERVE ? await serveFolder(process.env.QAW_VIEWER_SERVE)
+  : null;
+const pageUrl = served ? served.url(pagePath) : pathToFileURL(pagePath).href;
+const wasmPath = process.env.QAW_VIEWER_WASM ??
+  path.join(path.dirname(pagePath), 'qaw-viewer-module.wasm');
 const browser = await launchBrowser();
 let passed = 0;
 let failed = 0;
@@ -131,7 +140,8 @@ try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 700 });
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
-  await page.goto(pathToFileURL(pagePath).href);
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => window.qawViewer);
 
   const open = (file) => page.evaluate(async (b64) => {
     const binary = atob(b64);
@@ -421,8 +431,103 @@ try {
     assert.equal(await page.$$eval('#sheet .hit', (h) => h.length), 0);
   });
 
+  await check('printing gives one sheet for each page, each page whole', async () => {
+    const squeeze = (t) => t.replace(/\s+/g, '');
+    for (const name of ['report', 'long']) {
+      assert.ok((await open(samples[name].file)).ok);
+      // Laid out as printing lays it out, to read each page's text.
+      const printed = await page.evaluate(() => window.qawViewer.preparePrint());
+      const pages = await page.$$eval('#print-view .print-page', (p) => p.map((s) => s.textContent));
+      assert.equal(pages.length, printed);
+      const pdf = path.join(outDir, `${name}.pdf`);
+      await page.evaluate(() => {
+        if (!window.printEvents) {
+          for (const kind of ['beforeprint', 'afterprint']) {
+            window.addEventListener(kind, () => window.printEvents.push(kind));
+          }
+        }
+        window.printEvents = [];
+      });
+      writeFileSync(pdf, await page.pdf({ preferCSSPageSize: true }));
+      assert.deepEqual(await page.evaluate(() => window.printEvents), ['beforeprint', 'afterprint']);
+      const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
+      assert.equal(Number(info.match(/^Pages:\s+(\d+)/m)[1]), printed, `${name}: sheets`);
+      for (let n = 1; n <= printed; n++) {
+        const sheet = execFileSync('pdftotext', ['-layout', '-f', String(n), '-l', String(n), pdf, '-'],
+          { encoding: 'utf8' });
+        assert.equal(squeeze(sheet), squeeze(pages[n - 1]), `${name}: sheet ${n}`);
+      }
+      assert.equal(squeeze(pages.join('')), squeeze(qawText(samples[name].file)), name);
+      if (name === 'long') assert.ok(printed > 2, `${printed} sheets`);
+      // Once printed, the page is the screen's again.
+      assert.equal(await page.$$eval('#print-view .print-page', (p) => p.length), 0);
+    }
+  });
+
+  await check('a selection copies as the document\'s text', async () => {
+    await open(samples.report.file);
+    const text = qawText(samples.report.file);
+    // Selects from `at` characters into the text node holding `from` to the start of the one
+    // holding `to` on the page shown, and copies.
+    const copy = (from, at, to) => page.evaluate((from, at, to) => {
+      const nodes = [];
+      const walker = document.createTreeWalker(document.getElementById('sheet'),
+        NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) nodes.push(node);
+      const start = nodes.find((n) => n.data.includes(from));
+      const end = nodes.find((n) => n.data.includes(to));
+      const range = document.createRange();
+      range.setStart(start, start.data.indexOf(from) + at);
+      range.setEnd(end, end.data.indexOf(to));
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      const data = new DataTransfer();
+      const event = new ClipboardEvent('copy', { clipboardData: data, bubbles: true,
+        cancelable: true });
+      start.parentElement.dispatchEvent(event);
+      return { text: data.getData('text/plain'), taken: event.defaultPrevented };
+    }, from, at, to);
+    // From inside a word, across wrapped lines, raised and lowered text and paragraph ends.
+    const prose = await copy('Sales rose', 6, 'hanging indent');
+    assert.ok(prose.taken);
+    assert.equal(prose.text, text.slice(text.indexOf('rose in every'), text.indexOf('hanging indent')));
+    assert.ok(prose.text.includes('\n') && !prose.text.includes('district. The text below\n'));
+    // A table's rows: tabs as tabs, not the spaces that line them up.
+    const pages = await allPages((await open(samples.report.file)).pages);
+    await show(pages.findIndex((p) => p.text.includes('District')) + 1);
+    const rows = await copy('District', 0, 'Hills');
+    assert.equal(rows.text, text.slice(text.indexOf('District'), text.indexOf('Hills')));
+    assert.match(rows.text, /\t/);
+  });
+
+  await check('a file dropped on the page opens', async () => {
+    assert.ok((await open(samples.letter.file)).ok);
+    const drop = (name, bytes) => page.evaluate((name, b64) => {
+      const binary = atob(b64);
+      const bytes = new Uint8Array(binary.length);
+      for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+      const data = new DataTransfer();
+      data.items.add(new File([bytes], name));
+      const view = document.getElementById('view');
+      const options = { dataTransfer: data, bubbles: true, cancelable: true };
+      view.dispatchEvent(new DragEvent('dragover', options));
+      const marked = document.querySelector('.qaw-viewer').classList.contains('dropping');
+      const dropped = new DragEvent('drop', options);
+      view.dispatchEvent(dropped);
+      return { marked, taken: dropped.defaultPrevented,
+        after: document.querySelector('.qaw-viewer').classList.contains('dropping') };
+    }, name, Buffer.from(bytes).toString('base64'));
+    const dropped = await drop('report.qaw', readFileSync(samples.report.file));
+    assert.deepEqual(dropped, { marked: true, taken: true, after: false });
+    await page.waitForFunction(() => window.qawViewer.text().startsWith('Quarterly Report'));
+    assert.equal(await page.$eval('#file-name', (e) => e.textContent), 'report.qaw');
+    await drop('notes.txt', Buffer.from('plain text, not a document\n'));
+    await page.waitForFunction(() => document.getElementById('message').className === 'error');
+    assert.match((await message()).text, /is not a Q&A Write document/);
+  });
+
   await check('the module keeps its names and its one shared no-op', async () => {
-    const wasm = readFileSync(path.join(path.dirname(pagePath), 'qaw-viewer-module.wasm'));
+    const wasm = readFileSync(wasmPath);
     const module = new WebAssembly.Module(wasm);
     const header = readFileSync(new URL('../../include/qaw/filter.h', import.meta.url), 'utf8');
     const names = [...header.matchAll(/X\((Vw[A-Za-z]+)\)/g)].map((m) => m[1]);
@@ -441,6 +546,7 @@ try {
   });
 } finally {
   await browser.close();
+  await served?.close();
 }
 console.log(`viewer in the browser: ${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

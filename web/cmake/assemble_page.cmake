@@ -1,12 +1,11 @@
 # Writes the self-contained page: the module's glue script, its WebAssembly as base64, the
 # viewer's modules joined into one script, and its style, all in one file that opens from
 # file:// without a server.
-# -DPAGE_DIR (web/page) -DPACKAGE_DIR (the staged modules) -DMODULES (their paths in it, in
-# an order where each comes after those it imports) -DMODULE_JS -DMODULE_WASM -DOUTPUT
+# -DPAGE_DIR (web/page) -DMODULES (the modules' paths, comma-separated, in an order where
+# each comes after those it imports) -DMODULE_JS -DMODULE_WASM -DOUTPUT
 cmake_minimum_required(VERSION 3.25)
 
 file(READ ${PAGE_DIR}/qaw-viewer.html page)
-file(READ ${PAGE_DIR}/viewer.css style)
 file(READ ${MODULE_JS} glue)
 
 execute_process(COMMAND base64 -w0 ${MODULE_WASM} OUTPUT_VARIABLE wasm COMMAND_ERROR_IS_FATAL ANY)
@@ -18,7 +17,8 @@ string(REPLACE "," ";" MODULES "${MODULES}")
 set(script "")
 set(names "")
 foreach(module IN LISTS MODULES)
-  file(READ ${PACKAGE_DIR}/${module} text)
+  file(READ ${module} text)
+  get_filename_component(module ${module} NAME)
   string(REGEX REPLACE "\nimport {[^}\n]*} from '(\\.|\\.\\.)/[a-z/-]+\\.js';" "" text "${text}")
   string(REGEX REPLACE "\nimport [a-zA-Z]+ from '\\./qaw-module\\.js';" "" text "${text}")
   string(REGEX REPLACE "(^|\n)export (async function|function|class|const|let) " "\\1\\2 " text
@@ -44,7 +44,6 @@ foreach(part glue script)
     message(FATAL_ERROR "the ${part} holds a closing script tag and cannot be inlined")
   endif()
 endforeach()
-string(REPLACE "@QAW_STYLE@" "${style}" page "${page}")
 string(REPLACE "@QAW_GLUE@" "${glue}" page "${page}")
 string(REPLACE "@QAW_SCRIPT@" "${script}" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

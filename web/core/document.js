@@ -184,6 +184,19 @@ export class QawDocument {
     return lines;
   }
 
+  // The text from cell `from.cell` of paragraph `from.paragraph` up to (not including) cell
+  // `to.cell` of paragraph `to.paragraph`, as text() gives it; a cell past a paragraph's
+  // last stands for its end.
+  textBetween(from, to) {
+    const at = ({ paragraph, cell }) => {
+      if (paragraph >= this.paragraphCount) return this.unitCount;
+      const start = paragraph > 0 ? this.ends.values[paragraph - 1] : 0;
+      return Math.min(start + Math.max(cell, 0), this.ends.values[paragraph]);
+    };
+    const [a, b] = [at(from), at(to)].sort((x, y) => x - y);
+    return UTF16.decode(this.units.subarray(a, b));
+  }
+
   // Every match of `query` (case aside) inside a paragraph: { paragraph, start, length }.
   find(query) {
     return findAll(this.text(), this.ends.view(), query);

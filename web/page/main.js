@@ -1,6 +1,6 @@
 // The self-contained page: the module's bytes are inline, and the viewer is the page.
 import { compileModule, setWasmSource } from '../core/module.js';
-import { createViewer } from './view.js';
+import { mountViewer } from './mount.js';
 
 const WASM = '@QAW_WASM@';
 
@@ -13,4 +13,4 @@ setWasmSource(() => {
 
 // Compiled while the page loads, so that the first document opens without waiting for it.
 compileModule();
-window.qawViewer = createViewer(document);
+window.qawViewer = mountViewer(document.body, { shadow: false, events: document });

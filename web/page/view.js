@@ -4,20 +4,26 @@
 import { ALIGNMENT, ATTRIBUTES, PAGE_BREAK, SPACE, TAB } from '../core/batch.js';
 import { openDocument, QawDocument } from '../core/document.js';
 import { clamp, columnsOf, lineStep, tabWidth, wrap } from '../core/layout.js';
+import { cellAt, markLine } from './copy.js';
+import { clearPrint, layOutPrint, PRINT_LINES } from './print.js';
 
 const SOME_PARAGRAPHS = 16;  // paragraphs read at a time while a page waits for them
 const TURN_MS = 8;           // time the reading of the rest takes from the page at a time
 
-// `root` holds the viewer's parts (the page's header controls, #message, #view, #sheet and
-// #probe). Returns the viewer's interface.
-export function createViewer(root) {
+// `root` (a document, an element or a shadow root) holds the viewer's parts, as viewer.html
+// lays them out; `events` is where it listens for keys and dropped files (the viewer's own
+// box when not given). Returns the viewer's interface.
+export function createViewer(root, { events } = {}) {
   const $ = (id) => root.querySelector(`#${id}`);
+  const box = root.querySelector('.qaw-viewer');
+  const target = events ?? box;
   const state = {
     document: null,
     starts: [],        // first paragraph of each page
     capacity: 0,       // screen lines of a page
     shown: -1,
     shownText: '',
+    paragraphs: [],    // those of the page shown
     matches: [],
     match: -1,
   };
@@ -35,9 +41,10 @@ export function createViewer(root) {
 
   // `offset`: where the line starts, in columns from the paragraph's left column. The line
   // is made of runs of cells with the same classes, each one text node or span.
-  function appendLine(container, paragraph, from, to, offset, highlight) {
+  function appendLine(container, paragraph, number, from, to, offset, highlight) {
     const line = document.createElement('div');
     line.className = 'line';
+    markLine(line, number, from, offset);
     const units = paragraph.units;
     if (units[from] === PAGE_BREAK) {
       line.className = 'line page-break';
@@ -94,8 +101,7 @@ export function createViewer(root) {
     container.appendChild(line);
   }
 
-  function render(paragraphs, firstParagraph) {
-    const sheet = $('sheet');
+  function render(sheet, paragraphs, firstParagraph) {
     const page = state.document.page;
     sheet.textContent = '';
     sheet.style.width = `${page.width}ch`;
@@ -103,12 +109,12 @@ export function createViewer(root) {
     paragraphs.forEach((paragraph, index) => {
       const number = firstParagraph + index;
       const columns = columnsOf(paragraph, page);
-      const box = document.createElement('div');
-      box.className = 'para';
-      box.style.marginLeft = `${columns.left}ch`;
-      box.style.width = `${columns.right - columns.left}ch`;
-      box.style.textAlign = ALIGNMENT[paragraph.alignment] || 'left';
-      box.style.setProperty('--step', String(lineStep(paragraph.spacing)));
+      const para = document.createElement('div');
+      para.className = 'para';
+      para.style.marginLeft = `${columns.left}ch`;
+      para.style.width = `${columns.right - columns.left}ch`;
+      para.style.textAlign = ALIGNMENT[paragraph.alignment] || 'left';
+      para.style.setProperty('--step', String(lineStep(paragraph.spacing)));
       const hits = state.matches.filter((m) => m.paragraph === number);
       const highlight = hits.length === 0 ? null : (cell) => {
         for (const m of hits) {
@@ -118,14 +124,14 @@ export function createViewer(root) {
       };
       let lineNumber = 0;
       wrap(paragraph.units, paragraph.length, columns, (from, to) => {
-        appendLine(box, paragraph, from, to, lineNumber === 0 ? columns.first - columns.left : 0,
-          highlight);
-        if (lineNumber === 0 && box.lastChild) {
-          box.lastChild.style.marginLeft = `${columns.first - columns.left}ch`;
+        appendLine(para, paragraph, number, from, to,
+          lineNumber === 0 ? columns.first - columns.left : 0, highlight);
+        if (lineNumber === 0 && para.lastChild) {
+          para.lastChild.style.marginLeft = `${columns.first - columns.left}ch`;
         }
         lineNumber += 1;
       });
-      sheet.appendChild(box);
+      sheet.appendChild(para);
     });
   }
 
@@ -159,8 +165,9 @@ export function createViewer(root) {
     } catch (error) {
       throw new Error(`page ${page + 1} could not be read again from its place`);
     }
-    render(paragraphs, first);
+    render($('sheet'), paragraphs, first);
     state.shown = page;
+    state.paragraphs = paragraphs;
     state.shownText = paragraphs.map((p) => p.text()).join('');
     updateControls();
   }
@@ -187,8 +194,7 @@ export function createViewer(root) {
     const size = clamp(Math.floor((room.width - 32) / (state.document.page.width * room.chWidth)),
       8, 20);
     const lineHeight = size * room.lineHeight;
-    const style = root.documentElement?.style ?? root.style;
-    style.setProperty('--font-size', `${size}px`);
+    box.style.setProperty('--font-size', `${size}px`);
     state.capacity = Math.max(8, Math.floor((room.height - 24) / lineHeight));
     $('sheet').style.minHeight = `${state.capacity * lineHeight}px`;
   }
@@ -304,11 +310,40 @@ export function createViewer(root) {
     return `${message.charAt(0).toUpperCase()}${message.slice(1)}.`;
   }
 
+  function selectedText() {
+    const selection = root.getSelection?.() ?? document.getSelection();
+    if (!state.document || state.shown < 0 || !selection || selection.isCollapsed) return null;
+    const range = selection.getRangeAt(0);
+    const sheet = $('sheet');
+    if (!range.intersectsNode(sheet)) return null;
+    const first = state.starts[state.shown];
+    const last = first + state.paragraphs.length - 1;
+    const inside = (node) => sheet.contains(node);
+    const from = (inside(range.startContainer) &&
+      cellAt(range.startContainer, range.startOffset, state.paragraphs, first)) ||
+      { paragraph: first, cell: 0 };
+    const to = (inside(range.endContainer) &&
+      cellAt(range.endContainer, range.endOffset, state.paragraphs, first)) ||
+      { paragraph: last, cell: state.paragraphs[last - first].length + 1 };
+    return state.document.textBetween(from, to);
+  }
+
+  function preparePrint() {
+    const doc = state.document;
+    if (!doc || doc.paragraphCount === 0 && doc.indexed) return 0;
+    doc.index();
+    measure();
+    const starts = doc.pageStarts(PRINT_LINES);
+    layOutPrint($('print-view'), doc, starts, font, (sheet, paragraphs, first) =>
+      render(sheet, paragraphs, first));
+    return doc.paragraphCount === 0 ? 0 : starts.length;
+  }
+
   // Shows the document's first page as soon as it is read, then reads the rest; resolves
   // once it is read through, calling shown() when the first page is on the screen.
   async function open(bytes, { shown } = {}) {
-    Object.assign(state, { document: null, starts: [], shown: -1, shownText: '', matches: [],
-      match: -1 });
+    Object.assign(state, { document: null, starts: [], shown: -1, shownText: '', paragraphs: [],
+      matches: [], match: -1 });
     $('sheet').textContent = '';
     let doc;
     try {
@@ -366,25 +401,32 @@ export function createViewer(root) {
     });
     $('find-next').addEventListener('click', () => guarded(() => goToMatch(state.match + 1)));
     $('find-previous').addEventListener('click', () => guarded(() => goToMatch(state.match - 1)));
-    const keys = root.documentElement ?? root;
-    keys.addEventListener('keydown', (event) => {
+    target.addEventListener('keydown', (event) => {
       if (event.target instanceof HTMLInputElement) return;
       const moves = { PageDown: 1, ArrowRight: 1, PageUp: -1, ArrowLeft: -1 };
       if (event.key in moves) guarded(() => showPage(state.shown + moves[event.key]));
       else if (event.key === 'Home') guarded(() => showPage(0));
       else if (event.key === 'End') guarded(showLast);
     });
-    const body = root.body ?? root;
-    keys.addEventListener('dragover', (event) => {
+    target.addEventListener('dragover', (event) => {
       event.preventDefault();
-      body.classList.add('dropping');
+      box.classList.add('dropping');
     });
-    keys.addEventListener('dragleave', () => body.classList.remove('dropping'));
-    keys.addEventListener('drop', (event) => {
+    target.addEventListener('dragleave', () => box.classList.remove('dropping'));
+    target.addEventListener('drop', (event) => {
       event.preventDefault();
-      body.classList.remove('dropping');
-      openFile(event.dataTransfer.files[0]);
+      box.classList.remove('dropping');
+      openFile(event.dataTransfer?.files[0]);
     });
+    root.addEventListener('copy', (event) => {
+      const text = selectedText();
+      if (text === null) return;
+      event.preventDefault();
+      event.clipboardData.setData('text/plain', text);
+    });
+    $('print').addEventListener('click', () => window.print());
+    window.addEventListener('beforeprint', () => guarded(preparePrint));
+    window.addEventListener('afterprint', () => clearPrint($('print-view')));
     let pending = 0;
     window.addEventListener('resize', () => {
       cancelAnimationFrame(pending);
@@ -407,6 +449,10 @@ export function createViewer(root) {
     pages: pageCount,
     // Bytes the module has read from the document since it was opened.
     bytesRead: () => (state.document ? state.document.bytesRead() : 0),
+    // The text of what is selected in the page shown, as copying gives it (null: nothing).
+    selectedText,
+    // Lays out the printed pages, as printing does; their number.
+    preparePrint: () => guarded(preparePrint),
     page: () => state.shown + 1,
     document: () => state.document,
   };
