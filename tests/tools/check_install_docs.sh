@@ -8,7 +8,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-manual=$prefix/share/man/man1/qaw.1
+manual=$prefix/share/man/man1/qaw.1.gz
 completion=$prefix/share/bash-completion/completions/qaw
 [ -f "$manual" ] || { echo "no manual at $manual"; exit 1; }
 [ -f "$completion" ] || { echo "no completion at $completion"; exit 1; }
