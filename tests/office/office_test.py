@@ -17,6 +17,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
+from office_text import expected_office_text
+
 SOFFICE_SECONDS = 300
 
 QAW, BUILD, WORK = (Path(a).resolve() for a in sys.argv[1:4])
@@ -35,31 +37,6 @@ def soffice(target, outdir, files):
                     f"-env:UserInstallation=file://{profile}", "--headless", "--norestore",
                     "--nologo", "--convert-to", target, "--outdir", outdir, *files],
                    seconds=SOFFICE_SECONDS + 30)
-
-
-def expected_office_text(text):
-    """qaw's text as LibreOffice shows the ODT: a page break (\\f in the text) starts a new
-    paragraph with the text after it; a break that no text follows before the next break or
-    the end makes an empty paragraph for its blank page."""
-    paragraphs = []
-    pending = False
-    for line in text.split("\n")[:-1]:
-        pieces = line.split("\f")
-        if len(pieces) == 1:
-            paragraphs.append(line)
-            pending = False
-            continue
-        for index, piece in enumerate(pieces):
-            if index > 0:
-                if pending:
-                    paragraphs.append("")
-                pending = True
-            if piece:
-                paragraphs.append(piece)
-                pending = False
-    if pending:
-        paragraphs.append("")
-    return "".join(p + "\n" for p in paragraphs)
 
 
 class Office(unittest.TestCase):

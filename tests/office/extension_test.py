@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""LibreOffice opening documents through our import extension, as installed.
+
+extension_test.py QAW BUILD_DIR PREFIX WORK_DIR
+
+QAW is the built qaw command; BUILD_DIR holds samples/*.qaw, fixtures/*.qaw and
+office/qawfilter.oxt; PREFIX is an install of that build (cmake --install --prefix), whose
+unpacked extension LibreOffice takes as a bundled one into a private profile. The component
+finds qaw through QAW_OFFICE_QAW. Each LibreOffice run is bounded in time; LibreOffice exits
+0 when a load fails, so every check looks at the output files and standard error. The PDFs
+and PNGs of their first pages stay in WORK_DIR to be looked at.
+"""
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+import zipfile
+from pathlib import Path
+
+from office_text import expected_office_text
+
+SOFFICE_SECONDS = 300
+
+QAW, BUILD, PREFIX, WORK = (Path(a).resolve() for a in sys.argv[1:5])
+del sys.argv[1:5]
+EXTENSIONS = PREFIX / "lib/libreoffice/share/extensions"
+PROFILE = WORK / "profile"
+TMP = WORK / "tmp"
+# A name that a shell would split, unquote and run a command from.
+HOSTILE = "it's a \"quoted\" $(touch pwned) `touch pwned` name"
+
+
+def run(args, seconds=120, **kwargs):
+    return subprocess.run([str(a) for a in args], capture_output=True, timeout=seconds,
+                          check=False, **kwargs)
+
+
+def qaw_text(document, *options):
+    done = run([QAW, "convert", *options, "--to", "text", "-o", "-", "--", document])
+    return done.stdout.decode("utf-8")
+
+
+def soffice(target, outdir, files, **environment):
+    """One headless LibreOffice run over files with the extension; returns (process, stderr)."""
+    env = {**os.environ, "QAW_OFFICE_QAW": str(QAW), "TMPDIR": str(TMP), **environment}
+    done = run(["timeout", "-k", "10", str(SOFFICE_SECONDS), "soffice",
+                f"-env:UserInstallation={PROFILE.as_uri()}",
+                f"-env:BUNDLED_EXTENSIONS={EXTENSIONS.as_uri()}", "--headless", "--norestore",
+                "--nologo", "--convert-to", target, "--outdir", outdir, *files],
+               seconds=SOFFICE_SECONDS + 30, env=env, cwd=WORK)
+    return done, done.stderr.decode("utf-8", "replace")
+
+
+def office_text(path):
+    return path.read_bytes().decode("utf-8").removeprefix("\ufeff")
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+def pdf_pages(pdf):
+    info = run(["pdfinfo", pdf]).stdout.decode()
+    return int(info.split("Pages:")[1].split()[0])
+
+
+class Extension(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        shutil.rmtree(WORK, ignore_errors=True)
+        (WORK / "in").mkdir(parents=True)
+        TMP.mkdir()
+        cls.sources = {}  # document in WORK/in -> the document it is a copy of
+        for document in sorted((BUILD / "samples").glob("*.qaw")) + \
+                sorted((BUILD / "fixtures").glob("*.qaw")):
+            cls.add(document.name, document.read_bytes(), document)
+        letter = BUILD / "samples/letter.qaw"
+        data = letter.read_bytes()
+        # Under other names, or none: found by content.
+        cls.add("letter.bin", data, letter)
+        cls.add("letter", data, letter)
+        cls.add(f"{HOSTILE}.qaw", data, letter)
+        # Another program's bytes where a reader discards them (bytes 0-1 and 4-26).
+        noise = random.Random(18)
+        foreign = bytearray(data)
+        for offset in (0, 1, *range(4, 27)):
+            foreign[offset] = noise.randrange(256)
+        cls.add("foreign.qaw", bytes(foreign), None)
+        verdict = run([QAW, "check", WORK / "in/foreign.qaw"])
+        assert verdict.returncode == 0, verdict.stdout + verdict.stderr
+
+    @classmethod
+    def add(cls, name, data, source):
+        path = WORK / "in" / name
+        path.write_bytes(data)
+        cls.sources[path] = source or path
+
+    def tearDown(self):
+        # Nothing of LibreOffice's is left running, and the converter's temporaries are gone.
+        marker = str(PROFILE).encode()
+        left = []
+        for entry in Path("/proc").iterdir():
+            try:
+                if entry.name.isdigit() and marker in (entry / "cmdline").read_bytes():
+                    left.append(entry.name)
+            except OSError:
+                pass
+        self.assertEqual(left, [], "soffice processes left running")
+        self.assertEqual(sorted(p.name for p in TMP.glob("qawfilter-*")), [])
+
+    def test_the_oxt_holds_the_installed_extension(self):
+        folder = EXTENSIONS / "qawfilter"
+        installed = sorted(str(p.relative_to(folder)) for p in folder.rglob("*") if p.is_file())
+        with zipfile.ZipFile(BUILD / "office/qawfilter.oxt") as oxt:
+            self.assertEqual(sorted(oxt.namelist()), installed)
+            for name in installed:
+                self.assertEqual(oxt.read(name), (folder / name).read_bytes(), name)
+
+    def test_text_export_equals_qaws_text(self):
+        documents = list(self.sources)
+        done, stderr = soffice("txt:Text (encoded):UTF8", WORK / "txt", documents)
+        self.assertEqual(done.returncode, 0, stderr)
+        for document in documents:
+            with self.subTest(document=document.name):
+                out = WORK / "txt" / (document.stem + ".txt")
+                self.assertTrue(out.is_file(), stderr)
+                expected = expected_office_text(qaw_text(self.sources[document]))
+                self.assertEqual(office_text(out).splitlines(keepends=True),
+                                 expected.splitlines(keepends=True))
+        self.assertFalse((WORK / "pwned").exists())
+
+    def test_pdf_has_the_odts_pages_and_every_paragraph(self):
+        names = ("fidelity", "report", "letter")
+        documents = [d for d in self.sources if d.suffix == ".qaw" and d.stem in names]
+        self.assertEqual(len(documents), len(names))
+        # The same documents as our ODT opened directly: the pages must be the same.
+        (WORK / "odt").mkdir(exist_ok=True)
+        converted = run([QAW, "convert", "--to", "odt", "--outdir", WORK / "odt", *documents])
+        self.assertEqual(converted.returncode, 0, converted.stderr)
+        done, stderr = soffice("pdf", WORK / "pdf", documents)
+        self.assertEqual(done.returncode, 0, stderr)
+        direct, stderr_direct = soffice("pdf", WORK / "pdf-direct",
+                                        [WORK / "odt" / f"{n}.odt" for n in names])
+        self.assertEqual(direct.returncode, 0, stderr_direct)
+        for name in names:
+            with self.subTest(document=name):
+                pdf = WORK / "pdf" / f"{name}.pdf"
+                self.assertTrue(pdf.is_file(), stderr)
+                self.assertEqual(pdf_pages(pdf), pdf_pages(WORK / "pdf-direct" / f"{name}.pdf"))
+                shown = words(run(["pdftotext", pdf, "-"]).stdout.decode("utf-8"))
+                source = WORK / "in" / f"{name}.qaw"
+                # Tab stops set cells side by side, which the PDF may give column by column.
+                for paragraph in re.split(r"[\f\n\t]", qaw_text(source)):
+                    if paragraph.strip():
+                        self.assertIn(words(paragraph), shown)
+        # The fidelity document has six page breaks, so seven pages at the least.
+        self.assertGreaterEqual(pdf_pages(WORK / "pdf/fidelity.pdf"), 7)
+        for name in ("fidelity", "report"):
+            shown = run(["pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "2",
+                         WORK / "pdf" / f"{name}.pdf", WORK / f"extension-{name}"])
+            self.assertEqual(shown.returncode, 0, shown.stderr)
+
+    def test_damaged_documents(self):
+        letter = (BUILD / "samples/letter.qaw").read_bytes()
+        (WORK / "damaged").mkdir()
+        cut = WORK / "damaged/cut.qaw"
+        cut.write_bytes(letter[:600])
+        # Cut inside its index: salvage recovers nothing.
+        lost = WORK / "damaged/lost.qaw"
+        lost.write_bytes(letter[:40])
+        done, refusal = soffice("odt", WORK / "damaged/odt", [cut, lost])
+        self.assertEqual(done.returncode, 0, refusal)
+        # The salvaged text opens, and its properties say what it is.
+        with zipfile.ZipFile(WORK / "damaged/odt/cut.odt") as odt:
+            meta = odt.read("meta.xml").decode("utf-8")
+        self.assertIn('<meta:user-defined meta:name="Q&amp;A Write verdict">damaged<', meta)
+        self.assertIn("<meta:keyword>salvaged</meta:keyword>", meta)
+        self.assertIn("recovered 11 of 14 records", meta)
+        done, stderr = soffice("txt:Text (encoded):UTF8", WORK / "damaged/txt",
+                               [WORK / "damaged/odt/cut.odt"])
+        self.assertEqual(office_text(WORK / "damaged/txt/cut.txt").splitlines(),
+                         expected_office_text(qaw_text(cut, "--salvage")).splitlines())
+        # The other is refused, with the reason.
+        self.assertFalse((WORK / "damaged/odt/lost.odt").exists())
+        self.assertRegex(refusal, r"qawfilter: lost\.qaw: damaged: .*salvage recovers nothing")
+
+    def test_a_file_with_only_the_name_goes_to_other_readers(self):
+        notes = WORK / "notes.qaw"
+        notes.write_text("Plain notes, not a document.\nSecond line.\n", encoding="utf-8")
+        done, stderr = soffice("txt:Text (encoded):UTF8", WORK / "notes", [notes])
+        self.assertEqual(done.returncode, 0, stderr)
+        self.assertEqual(office_text(WORK / "notes/notes.txt"), notes.read_text())
+        self.assertNotIn("qawfilter", stderr)
+
+    def test_a_missing_or_hanging_converter_is_a_clear_error(self):
+        letter = WORK / "in/letter.qaw"
+        stderr = self.last_refusal_with(letter, QAW_OFFICE_QAW=str(WORK / "no-such-qaw"))
+        self.assertIn(f"qawfilter: letter.qaw: the converter qaw was not found "
+                      f"(QAW_OFFICE_QAW={WORK / 'no-such-qaw'}", stderr)
+        # A converter that never ends is stopped at the time limit.
+        hanging = WORK / "hanging-qaw"
+        hanging.write_text(f"#!/bin/sh\necho $$ > {WORK / 'hanging.pid'}\nexec sleep 600\n")
+        hanging.chmod(0o755)
+        stderr = self.last_refusal_with(letter, QAW_OFFICE_QAW=str(hanging),
+                                        QAW_OFFICE_SECONDS="2")
+        self.assertIn("qaw took longer than 2 s to convert it and was stopped", stderr)
+        pid = int((WORK / "hanging.pid").read_text())
+        self.assertFalse(Path(f"/proc/{pid}").exists(), "the converter was left running")
+
+    def last_refusal_with(self, document, **environment):
+        done, stderr = soffice("odt", WORK / "refused", [document], **environment)
+        self.assertEqual(done.returncode, 0, stderr)
+        self.assertFalse((WORK / "refused" / (document.stem + ".odt")).exists())
+        return stderr
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
