@@ -53,7 +53,10 @@ def markup(n, paragraphs, repeat=1):
         " ".join(["Document %d, paragraph %d: the minutes of the meeting, kept for the archive."
                   % (n, p)] * repeat)
         for p in range(paragraphs))
-    return "{b}Document %d{/b}\n\n%s\n" % (n, body)
+    # Three in four laid out as another program might have: random discarded bytes and
+    # other places for the parts, the same text.
+    shape = "@foreign seed=%d\n" % n if n % 4 else ""
+    return "%s{b}Document %d{/b}\n\n%s\n" % (shape, n, body)
 
 
 def as_someone_else(root):
