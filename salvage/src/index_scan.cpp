@@ -36,14 +36,21 @@ Entry entry(std::span<const std::uint8_t> bytes, std::size_t record) {
 
 // Whether the first `count` entries have their texts after the index they would end and
 // inside the data, all but one in `tolerance`. A count too large takes texts for entries,
-// whose "texts" then lie inside that index or nowhere in the file.
+// whose "texts" then lie inside that index or nowhere in the file. A text past the end of
+// the data that starts where the text before it in its window ends is no evidence against:
+// a cut file whose layout area lies before the texts keeps its count but loses such texts,
+// while entries made of text bytes seldom chain so.
 bool indexBearsOut(std::span<const std::uint8_t> bytes, std::size_t count, std::size_t dataEnd,
                    std::size_t tolerance) {
     const std::size_t end = entryAt(count);
     std::size_t against = 0;
+    std::optional<std::uint64_t> follows;  // where the text before ends, in this window
     for (std::size_t n = 0; n < count; ++n) {
         const Entry e = entry(bytes, n);
-        if (e.length != 0 && (e.position < end || e.position >= dataEnd)) ++against;
+        if (n % QAW_INDEX_WINDOW == 0) follows.reset();
+        const bool chained = follows && *follows == e.position && e.position >= end;
+        if (e.length != 0 && !chained && (e.position < end || e.position >= dataEnd)) ++against;
+        follows = std::uint64_t{e.position} + e.length;
     }
     return against * tolerance <= count;
 }

@@ -89,6 +89,27 @@ TEST_P(EveryTruncation, Length) {
 INSTANTIATE_TEST_SUITE_P(Salvage, EveryTruncation, testing::Bool(),
                          [](const auto &info) { return info.param ? "Foreign" : "Own"; });
 
+// With the layout area before the texts, a cut keeps the stored record count, and salvage
+// takes it: the entries of the texts lost to the cut are dropped, not read as anything else.
+TEST(Salvage, CutBehindTheLayoutAreaKeepsTheCount) {
+    writer::Document document = severalWindows();
+    document.shape.layoutPlace = writer::LayoutPlace::BeforeTexts;
+    document.shape.randomDiscarded = true;
+    const Bytes whole = writer::build(document);
+    const std::size_t count = document.records.size();
+    const std::size_t firstText = textStart(document, 0) + writer::file::kLayoutAreaSize;
+    for (const std::size_t cut :
+         {firstText + 1, firstText + 700, (firstText + whole.size()) / 2, whole.size() - 1}) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        const Result result = salvage(writer::truncate(whole, cut));
+        ASSERT_TRUE(result.ok()) << result.refusal;
+        EXPECT_FALSE(result.report.recordCountSupplied) << describe(result.report);
+        EXPECT_FALSE(result.report.layoutSupplied);
+        EXPECT_EQ(result.report.recordsKnown, count);
+        EXPECT_EQ(result.report.recordsRecovered + result.report.droppedPastEnd, count);
+    }
+}
+
 // A text cut inside an escape code ends before the escape byte; a text cut inside the run of
 // spaces that a code skips keeps the spaces it has.
 TEST(Salvage, CutLeavesEscapeCodesWhole) {
