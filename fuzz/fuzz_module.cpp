@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qaw/filter.h"
+#include "qaw/host_records.h"
 #include "qaw/test/unpleasant_file.h"
 
 namespace {
@@ -142,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::uint32_t position = 0;
             VwStreamTell(stream, &position);
             VwGetData(place.save, proc);
-            std::memcpy(place.save, &position, sizeof position);
+            qawSetResumePosition(place.save, position);
             places.push_back(place);
             file.moveTo(file.position() + control.moveFile);
             if ((control.resumeMode & 1) != 0 && call % 2 == 1) {

@@ -5,6 +5,7 @@
 #include "input/stream_block.h"
 #include "interface/output_calls.h"
 #include "qaw/file_layout.h"
+#include "qaw/host_records.h"
 #include "reader/attributes.h"
 #include "reader/call_guard.h"
 #include "reader/reader.h"
@@ -100,12 +101,9 @@ int readEntries(FieldReader &in, CachedRecord *slots, int count) {
 }
 
 void fillOpenInfo(unsigned char *info) {
-    const std::uint32_t words[2] = {fileTypeCode(), QAW_FILE_TYPE_VERSION};
-    for (int w = 0; w < 2; ++w) {
-        for (int b = 0; b < 4; ++b)
-            info[w * 4 + b] = static_cast<unsigned char>(words[w] >> (8 * b));
-    }
-    std::memcpy(info + 8, formatName(), std::strlen(formatName()) + 1);
+    qawStore32(info + QAW_OPEN_INFO_FILE_TYPE, fileTypeCode());
+    qawStore32(info + QAW_OPEN_INFO_VERSION, QAW_FILE_TYPE_VERSION);
+    std::memcpy(info + QAW_OPEN_INFO_NAME, formatName(), std::strlen(formatName()) + 1);
 }
 
 }  // namespace

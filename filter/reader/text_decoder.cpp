@@ -13,7 +13,13 @@ namespace {
 
 constexpr std::uint8_t kEscape = 0xFF;
 constexpr std::uint8_t kSpace = 0x20;
+// The format fixes how much padding an alignment code drops: at most 249 spaces, and a
+// longer run keeps the rest as text.
 constexpr std::uint16_t kAlignSkipLimit = 250;
+// The spacing code's parameter is the digit typed, '1' to '9' lines a step; any other byte
+// means single spacing.
+constexpr std::uint16_t kFirstSpacingDigit = '1';
+constexpr std::uint16_t kLastSpacingDigit = '9';
 constexpr std::uint16_t kLongestText = 0x7FFF;
 constexpr int kShortRun = 4;
 
@@ -195,7 +201,7 @@ void Replay::carryOut(std::uint16_t code) {
         case kSpacing: {
             const std::uint16_t p1 = takeByte();
             takeByte();
-            const int step = (p1 >= 0x31 && p1 <= 0x39) ? p1 - 0x30 : 1;
+            const int step = (p1 >= kFirstSpacingDigit && p1 <= kLastSpacingDigit) ? p1 - '0' : 1;
             proc->spacing = static_cast<std::uint16_t>(step * QAW_TWIPS_PER_LINE_STEP);
             callSpacing(proc, proc->spacing);
             return;

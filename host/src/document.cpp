@@ -4,6 +4,7 @@
 
 #include "document_state.h"
 #include "open_info.h"
+#include "qaw/host_records.h"
 
 namespace qaw::host {
 
@@ -118,9 +119,7 @@ ReadResult Document::readFrom(const Place &place) {
     State &state = *state_;
     if (state.stream == nullptr) return ReadResult::Failed;
     std::array<std::uint8_t, QAW_SAVE_DATA_SIZE> save = place.save;
-    for (std::size_t i = 0; i < 4; ++i) {
-        save[QAW_SAVE_RESUME_POSITION + i] = static_cast<std::uint8_t>(place.position >> (8U * i));
-    }
+    qawSetResumePosition(save.data(), place.position);
     state.api.setData(save.data(), state.proc);
     state.stopped = false;
     const std::int16_t status = state.api.streamSeek(state.stream, state.proc);

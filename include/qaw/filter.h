@@ -104,18 +104,21 @@
  *   paragraph end (routine 5) and lets the call return.
  *
  * HOST CONVENTIONS of the project's own hosts (the module fixes only the calls):
- *   - units are twips (1/1440 inch): an indent is columns x 144, spacing is lines x 240
- *     (QawUnits);
- *   - routine 1: one byte of text in the document's 8-bit code page (IBM 437 by default,
- *     with the screen's glyphs for its control bytes: qaw/screen_glyphs.h);
- *   - routine 2: 3 tab, 4 hard page break;
- *   - routine 5: (1, 0) paragraph end, (2, 0) end of document; answering 1 stops there;
- *   - routine 18: start of the document's section;
- *   - routine 31: selector 1 to 8 (the document names no faces: shown monospaced);
- *   - routine 33: (3, pitch): line spacing in twips;
- *   - routine 99 request 8: attribute on/off (2 bold, 3 underline, 4 italic, 10 superscript,
- *     11 subscript, 12 strike-through); request 12: alignment (1 left, 2 right, 3 centred);
- *     request 13: (left margin, right margin, first-line position) in twips.
+ *   - units are twips (1/1440 inch): indents are columns and spacing is line steps, each
+ *     times its QawUnits factor;
+ *   - routine 1 (QAW_ROUTINE_CHARACTER): one byte of text in the document's 8-bit code page
+ *     (IBM 437 by default, with the screen's glyphs for its control bytes:
+ *     qaw/screen_glyphs.h);
+ *   - routine 2 (QAW_ROUTINE_SPECIAL): a tab or a hard page break (QawSpecial);
+ *   - routine 5 (QAW_ROUTINE_BREAK): a paragraph end or the end of the document (QawBreak);
+ *     answering QAW_BREAK_ANSWER_STOP at a paragraph end stops there;
+ *   - routine 18 (QAW_ROUTINE_SECTION): start of the document's section;
+ *   - routine 31 (QAW_ROUTINE_FONT): selector 1 to 8 (the document names no faces: shown
+ *     monospaced);
+ *   - routine 33 (QAW_ROUTINE_SPACING): QAW_SPACING_LINE and the line spacing in twips;
+ *   - routine 99 (QAW_ROUTINE_FORMAT), by QawRequest: an attribute on or off (QawAttribute),
+ *     the alignment (QawAlignment), or the left margin, right margin and first-line position
+ *     in twips.
  *
  * WHAT STAYS FROM RELEASE TO RELEASE: the 20 names with their symbol version QAWFILTER_1.0
  * (SONAME libqawfilter.so.1; the file hosts open stays libqawfilter.so), the types and

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "qaw/host_records.h"
+
 namespace qaw::python {
 
 BreakCount countBreaks(const host::Paragraph &paragraph) {
@@ -49,10 +51,7 @@ std::vector<ReadParagraph> ParagraphReader::next(std::size_t count) {
         ParagraphPlace before{start_ ? start_->place : document.place(), pendingBreaks_};
         // The record's resume field is what a resumed read leaves in it: the position. So
         // a place is the same whether it was taken on a straight read or a resumed one.
-        for (std::size_t i = 0; i < 4; ++i) {
-            before.place.save[QAW_SAVE_RESUME_POSITION + i] =
-                static_cast<std::uint8_t>(before.place.position >> (8U * i));
-        }
+        qawSetResumePosition(before.place.save.data(), before.place.position);
         got.clear();
         const bool resuming = start_.has_value();
         const host::ReadResult result =

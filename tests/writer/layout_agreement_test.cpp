@@ -13,6 +13,7 @@
 
 #include "layout_in_c.h"
 #include "qaw/file_layout.h"
+#include "qaw/host_records.h"
 
 namespace qaw::writer {
 namespace {
@@ -146,6 +147,33 @@ TEST(LayoutAgreement, ScaledColumnsTruncateAndKeepTheirLow16Bits) {
         EXPECT_EQ(qawScaledColumns(c.raw, c.scale), c.columns) << c.raw << " x " << c.scale;
         EXPECT_EQ(layoutInCScaled(c.raw, c.scale), c.columns) << c.raw << " x " << c.scale;
     }
+}
+
+// The resume field is the save record's first four bytes, little-endian, and nothing else;
+// the open-info name is counted within its record.
+TEST(HostRecords, ResumeFieldAndOpenInfoNameInCAndCpp) {
+    std::array<unsigned char, QAW_SAVE_DATA_SIZE> cpp{};
+    cpp.fill(0xEE);
+    std::array<unsigned char, QAW_SAVE_DATA_SIZE> c = cpp;
+    qawSetResumePosition(cpp.data(), 0x12345678);
+    layoutInCSetResumePosition(c.data(), 0x12345678);
+    EXPECT_EQ(cpp, c);
+    EXPECT_EQ(cpp[0], 0x78);
+    EXPECT_EQ(cpp[3], 0x12);
+    EXPECT_EQ(cpp[4], 0xEE);
+    EXPECT_EQ(qawResumePosition(cpp.data()), 0x12345678u);
+
+    std::array<unsigned char, QAW_OPEN_INFO_SIZE> info{};
+    qawStore32(info.data() + QAW_OPEN_INFO_FILE_TYPE, QAW_FILE_TYPE_CODE);
+    qawStore32(info.data() + QAW_OPEN_INFO_VERSION, QAW_FILE_TYPE_VERSION);
+    const std::string name = "Q&A Write";
+    std::copy(name.begin(), name.end(), info.begin() + QAW_OPEN_INFO_NAME);
+    EXPECT_EQ(qawOpenInfoFileType(info.data()), std::uint32_t{QAW_FILE_TYPE_CODE});
+    EXPECT_EQ(qawOpenInfoVersion(info.data()), std::uint32_t{QAW_FILE_TYPE_VERSION});
+    EXPECT_EQ(qawOpenInfoNameLength(info.data()), name.size());
+    EXPECT_EQ(layoutInCOpenInfoNameLength(info.data()), name.size());
+    info.back() = 'x';  // no terminating zero: the record's end ends the name
+    EXPECT_EQ(qawOpenInfoNameLength(info.data()), std::size_t{QAW_OPEN_INFO_NAME_SIZE});
 }
 
 }  // namespace

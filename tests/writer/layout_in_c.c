@@ -1,8 +1,9 @@
-/* The public file layout compiled as C99: what C hosts get from it, for the C++ test to
- * compare with its own reading. */
+/* The public file layout and host records compiled as C99: what C hosts get from them, for
+ * the C++ test to compare with its own reading. */
 #include "layout_in_c.h"
 
 #include "qaw/file_layout.h"
+#include "qaw/host_records.h"
 
 int layoutInCBeginsAsDocument(const unsigned char *head, size_t length) {
     return qawBeginsAsDocument(head, length);
@@ -26,4 +27,12 @@ uint32_t layoutInCRead32(const unsigned char *at) {
 
 int16_t layoutInCScaled(int16_t raw, int16_t scale) {
     return qawScaledColumns(raw, scale);
+}
+
+void layoutInCSetResumePosition(unsigned char *save, uint32_t position) {
+    qawSetResumePosition(save, position);
+}
+
+size_t layoutInCOpenInfoNameLength(const unsigned char *info) {
+    return qawOpenInfoNameLength(info);
 }

@@ -1,4 +1,4 @@
-/* The public file layout's functions as a C translation unit gives them. */
+/* The public file layout's and host records' functions as a C translation unit gives them. */
 #ifndef LAYOUT_IN_C_H
 #define LAYOUT_IN_C_H
 
@@ -15,6 +15,8 @@ uint32_t layoutInCEntryAt(uint32_t record);
 uint16_t layoutInCRead16(const unsigned char *at);
 uint32_t layoutInCRead32(const unsigned char *at);
 int16_t layoutInCScaled(int16_t raw, int16_t scale);
+void layoutInCSetResumePosition(unsigned char *save, uint32_t position);
+size_t layoutInCOpenInfoNameLength(const unsigned char *info);
 
 #ifdef __cplusplus
 }

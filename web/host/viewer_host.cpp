@@ -12,6 +12,7 @@
 
 #include "qaw/file_layout.h"
 #include "qaw/filter.h"
+#include "qaw/host_records.h"
 #include "viewer_events.h"
 #include "viewer_layout.h"
 #include "viewer_status.h"
@@ -234,9 +235,7 @@ using qaw::web::ReadStatus;
 // read on directly.
 ReadStatus readFrom(const Place &place, std::uint32_t paragraphs) {
     std::array<std::uint8_t, QAW_SAVE_DATA_SIZE> save = place.save;
-    for (std::size_t i = 0; i < 4; ++i) {
-        save[QAW_SAVE_RESUME_POSITION + i] = static_cast<std::uint8_t>(place.position >> (8U * i));
-    }
+    qawSetResumePosition(save.data(), place.position);
     VwSetData(save.data(), viewer.blocks.proc);
     if (VwStreamSeek(viewer.blocks.stream, viewer.blocks.proc) != QAW_STATUS_OK) return kFailed;
     viewer.paragraphsLeft = paragraphs;
