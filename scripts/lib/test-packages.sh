@@ -16,6 +16,10 @@ qaw_lint_packages "$dir"
 qaw_check_release_abi "$dir"
 
 echo "== Debian packages: install, use, purge"
+# What the extension and the desktop files work with, installed first: apt would otherwise
+# take the first of LibreOffice's alternatives, which conflicts with the one the office
+# test installs.
+qaw_need_packages libreoffice-writer-nogui python3-uno shared-mime-info
 mapfile -t debs < <(find "$PWD/$dir/packages" -name '*.deb' | sort)
 names=()
 for deb in "${debs[@]}"; do names+=("$(dpkg-deb -f "$deb" Package)"); done
@@ -25,9 +29,11 @@ apt_locked() {
   "${sudo[@]}" flock /tmp/qaw-apt.lock env DEBIAN_FRONTEND=noninteractive "$@"
 }
 work=$(mktemp -d)
-# Every file of the packages has qaw in its path: what exists of those before and after.
+# Every file of the packages has qaw in its path, and the MIME database's entry made from
+# them the type's name: what exists of those before and after.
 ours() {
-  find /usr /etc /var/lib/dpkg/info -xdev -ipath '*qaw*' 2>/dev/null | sort
+  find /usr /etc /var/lib/dpkg/info -xdev \( -ipath '*qaw*' -o -ipath '*qa-write*' \) \
+    2>/dev/null | sort
 }
 purge() {
   apt_locked dpkg -P "${names[@]}" >/dev/null 2>&1 || true
@@ -78,7 +84,27 @@ c++ tests/install/consumer/consumer.cpp "${flags[@]}" -o "$work/pc-consumer" ||
   fail "the consumer does not build with pkg-config's flags"
 "$work/pc-consumer" "$sample" "$(pkg-config --variable=libdir qawfilter)/libqawfilter.so" |
   cmp -s - "$expected" || fail "the pkg-config consumer reads other text"
-echo "installed ${names[*]}: qaw converted ${#samples[@]} samples to text, HTML and ODT; consumers built"
+# LibreOffice opens a sample through the installed extension, and the system knows the type.
+mkdir -p "$work/office"
+(cd "$work" && timeout -k 10 300 soffice "-env:UserInstallation=file://$work/profile" \
+  --headless --norestore --nologo --convert-to "txt:Text (encoded):UTF8" --outdir "$work/office" \
+  "$QAW_ROOT/$sample" >/dev/null 2>&1) || true
+office=$work/office/$(basename "${sample%.qaw}").txt
+# Its text export is qaw's text, as the office test compares them: LibreOffice alone would
+# open the file as plain text, in which the document's lines appear too.
+/usr/bin/python3 - "$expected" "$office" <<'PY' ||
+import sys
+from pathlib import Path
+sys.path.insert(0, "tests/office")
+from office_text import expected_office_text
+expected, office = (Path(p) for p in sys.argv[1:3])
+text = office.read_bytes().decode("utf-8").removeprefix("\ufeff") if office.is_file() else ""
+sys.exit(text != expected_office_text(expected.read_text(encoding="utf-8")))
+PY
+  fail "LibreOffice does not open $sample through the installed extension"
+grep -q '^application/x-qa-write$' /usr/share/mime/types ||
+  fail "the MIME database does not know application/x-qa-write"
+echo "installed ${names[*]}: qaw converted ${#samples[@]} samples to text, HTML and ODT; consumers built; LibreOffice opened one"
 
 purge
 ours >"$work/after"
