@@ -174,7 +174,7 @@ TEST(HtmlFormat, TheReportKeepsItsParagraphsAndFormatting) {
     EXPECT_TRUE(has(page.span("italic"), "font-style: italic"));
     EXPECT_TRUE(has(page.span("underlined"), "text-decoration-line: underline"));
     EXPECT_TRUE(has(page.span("struck-through"), "text-decoration-line: line-through"));
-    EXPECT_TRUE(has(page.span("2"), "vertical-align: 3.96pt"));  // a third of 12pt
+    EXPECT_TRUE(has(page.span("2"), "vertical-align: 3.6pt"));  // 30 % of 12pt
     for (const char *rule : {"font-weight: bold", "font-style: italic", "underline"}) {
         EXPECT_TRUE(has(page.span("all three at once"), rule)) << rule;
     }

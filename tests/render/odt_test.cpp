@@ -283,7 +283,7 @@ TEST_F(OdtFidelity, EachAttributeAndFontSitsOnItsText) {
         {"italic", "fo:font-style", "italic"},
         {"underline", "style:text-underline-style", "solid"},
         {"strike", "style:text-line-through-style", "solid"},
-        {"sup", "style:text-position", "33% 58%"},
+        {"sup", "style:text-position", "30% 58%"},
         {"sub", "style:text-position", "-9% 58%"},
         {"all four", "fo:font-weight", "bold"},
         {"all four", "fo:font-style", "italic"},

@@ -27,7 +27,7 @@ namespace qaw::render {
 inline constexpr int kFontSizeTwips = 240;
 inline constexpr int kTabStopColumns = 8;
 inline constexpr int kScriptSizePercent = 58;
-inline constexpr int kSuperscriptRisePercent = 33;
+inline constexpr int kSuperscriptRisePercent = 30;
 inline constexpr int kSubscriptDropPercent = 9;
 
 inline constexpr int kSingleLineTwips = QAW_TWIPS_PER_LINE_STEP;
