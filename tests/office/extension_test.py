@@ -11,7 +11,6 @@ finds qaw through QAW_OFFICE_QAW. Each LibreOffice run is bounded in time; Libre
 and PNGs of their first pages stay in WORK_DIR to be looked at.
 """
 import os
-import random
 import re
 import shutil
 import subprocess
@@ -79,18 +78,23 @@ class Extension(unittest.TestCase):
             cls.add(document.name, document.read_bytes(), document)
         letter = BUILD / "samples/letter.qaw"
         data = letter.read_bytes()
-        # Under other names, or none: found by content.
-        cls.add("letter.bin", data, letter)
-        cls.add("letter", data, letter)
+        # Under other names, or none: found by content. Each stem once: it names the output.
+        cls.add("renamed.bin", data, letter)
+        cls.add("unnamed", data, letter)
         cls.add(f"{HOSTILE}.qaw", data, letter)
-        # Another program's bytes where a reader discards them (bytes 0-1 and 4-26).
-        noise = random.Random(18)
-        foreign = bytearray(data)
-        for offset in (0, 1, *range(4, 27)):
-            foreign[offset] = noise.randrange(256)
-        cls.add("foreign.qaw", bytes(foreign), None)
-        verdict = run([QAW, "check", WORK / "in/foreign.qaw"])
-        assert verdict.returncode == 0, verdict.stdout + verdict.stderr
+        # Documents laid out as other programs lay them out.
+        sources = Path(__file__).resolve().parents[2]
+        for name, markup, shape in (
+                ("foreign-report", "samples/report.markup",
+                 "seed=17 layout=between slack=40 order=shuffled"),
+                ("foreign-fidelity", "tests/fixtures/fidelity.markup",
+                 "seed=5 layout=before offsets=split count-high=7 scale=500")):
+            source = WORK / f"{name}.markup"
+            source.write_text(f"@foreign {shape}\n" + (sources / markup).read_text("utf-8"),
+                              encoding="utf-8")
+            built = run([QAW, "build", source, "-o", WORK / "in" / f"{name}.qaw"])
+            assert built.returncode == 0, built.stderr
+            cls.sources[WORK / "in" / f"{name}.qaw"] = WORK / "in" / f"{name}.qaw"
 
     @classmethod
     def add(cls, name, data, source):
@@ -121,6 +125,7 @@ class Extension(unittest.TestCase):
 
     def test_text_export_equals_qaws_text(self):
         documents = list(self.sources)
+        self.assertEqual(len({d.stem for d in documents}), len(documents), "outputs collide")
         done, stderr = soffice("txt:Text (encoded):UTF8", WORK / "txt", documents)
         self.assertEqual(done.returncode, 0, stderr)
         for document in documents:
