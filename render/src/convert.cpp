@@ -1,5 +1,6 @@
 #include "qaw/render/convert.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -145,6 +146,14 @@ std::string_view formatName(Format format) {
 }
 std::string_view extension(Format format) {
     return info(format).extension;
+}
+
+std::optional<Format> formatOfExtension(std::string_view extension) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (const FormatInfo &entry : kFormats) {
+        if (std::ranges::equal(entry.extension, extension, {}, {}, lower)) return entry.format;
+    }
+    return std::nullopt;
 }
 
 ConvertResult convert(const host::Module &module, HostFile &file, Format format,

@@ -81,23 +81,24 @@ TEST(BadInput, AnUnreadableFileIsNamed) {
 }
 
 // The document is long enough that its text reaches the temporary file before the read
-// fails; the earlier output must still be there, whole, and nothing else.
+// fails; the earlier output must still be there, whole, and nothing else. Its name names no
+// format, so that every --to may write it.
 TEST(BadInput, AFailedConversionLeavesTheEarlierOutputWhole) {
     const TempDir dir;
     writeFile(dir / "report.qaw", qaw::test::documentFromMarkup(kMarkup));
-    const CommandResult first = runQaw({"convert", dir / "report.qaw", "-o", dir / "report.txt"});
+    const CommandResult first = runQaw({"convert", dir / "report.qaw", "-o", dir / "report.out"});
     ASSERT_EQ(first.status, 0) << first.err;
-    const std::string earlier = qaw::test::readFile(dir / "report.txt");
+    const std::string earlier = qaw::test::readFile(dir / "report.out");
     ASSERT_EQ(earlier, "A first paragraph.\nA second one.\nAnd a third.\n");
 
     writeFile(dir / "report.qaw", damagedDocument(1500));
     for (const char *format : {"text", "events", "html", "odt"}) {
         const CommandResult again =
-            runQaw({"convert", dir / "report.qaw", "--to", format, "-o", dir / "report.txt"});
+            runQaw({"convert", dir / "report.qaw", "--to", format, "-o", dir / "report.out"});
         EXPECT_EQ(again.status, 1) << format;
         EXPECT_NE(again.err.find(": damaged: "), std::string::npos) << again.err;
-        EXPECT_EQ(qaw::test::readFile(dir / "report.txt"), earlier) << format;
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"report.qaw", "report.txt"}));
+        EXPECT_EQ(qaw::test::readFile(dir / "report.out"), earlier) << format;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"report.out", "report.qaw"}));
     }
 }
 

@@ -33,7 +33,7 @@ std::optional<host::Module> loadModule(const CommonOptions &common);
 
 struct ConvertOptions {
     std::vector<std::filesystem::path> inputs;
-    std::string format = "text";
+    std::optional<std::string> format;            // --to; unset: from -o's name, else text
     std::optional<std::filesystem::path> output;  // -o; "-" is standard output
     std::optional<std::filesystem::path> outdir;
     std::optional<std::filesystem::path> keepTree;

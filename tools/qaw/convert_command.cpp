@@ -10,6 +10,7 @@
 #include "examine.h"
 #include "files.h"
 #include "interrupt.h"
+#include "output_format.h"
 #include "progress.h"
 #include "qaw/host/fd_file.h"
 #include "qaw/host/memory_file.h"
@@ -270,10 +271,10 @@ std::string summaryOf(const Totals &totals, std::size_t total) {
 
 int runConvert(const CommonOptions &common, const ConvertOptions &options) {
     installInterruptHandlers();  // before anything is written
-    const std::string formatName = options.format == "txt" ? "text" : options.format;
-    const std::optional<render::Format> format = render::parseFormat(formatName);
+    const FormatChoice formatChoice = chooseFormat(options.format, options.output);
+    const std::optional<render::Format> format = formatChoice.format;
     if (!format) {
-        reportError("convert", "unknown output format '" + options.format + "'");
+        reportError("convert", formatChoice.error);
         return kExitUsage;
     }
     if (options.resume && !options.report) {

@@ -50,9 +50,11 @@ int run(int argc, char **argv) {
     convertCommand->fallthrough();
     convertCommand->footer(kExitStatusHelp);
     convertCommand->add_option("FILE", convert.inputs, "Documents to convert (- for stdin)");
-    convertCommand->add_option("-t,--to", convert.format, "Output format")
-        ->check(CLI::IsMember({"text", "txt", "html", "odt", "events"}))
-        ->capture_default_str();
+    convertCommand
+        ->add_option("-t,--to", convert.format,
+                     "Output format (default: the one -o's extension names, .txt .html .odt "
+                     ".jsonl, else text)")
+        ->check(CLI::IsMember({"text", "txt", "html", "odt", "events"}));
     CLI::Option *output =
         convertCommand->add_option("-o,--output", convert.output, "Output file (- for stdout)");
     CLI::Option *outdir =

@@ -21,6 +21,8 @@ std::optional<Format> parseFormat(std::string_view name);
 std::string_view formatName(Format format);
 // The file name extension of an output: ".txt", ".html", ".odt", ".jsonl".
 std::string_view extension(Format format);
+// The format whose extension that is, in any case ("REPORT.ODT" is ODT), or nullopt.
+std::optional<Format> formatOfExtension(std::string_view extension);
 
 enum class ConvertStatus : std::uint8_t {
     Converted,

@@ -1,0 +1,60 @@
+// What a new user meets first on the command line: the format taken from the output's name,
+// -j's limits and default, a directory given without -r, and names that hold control
+// characters or bytes that are not UTF-8 in check's plain output.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "qaw_command.h"
+
+namespace {
+
+using qaw::test::CommandResult;
+using qaw::test::contains;
+using qaw::test::readFile;
+using qaw::test::runQaw;
+using qaw::test::TempDir;
+using qaw::test::writeFile;
+
+const char *const kMarkup = "A first paragraph.\n\nA second one.\n";
+
+TEST(CommandLine, TheFormatComesFromTheOutputsNameUnlessToSaysOtherwise) {
+    const TempDir dir;
+    writeFile(dir / "in.qaw", qaw::test::documentFromMarkup(kMarkup));
+    const struct {
+        std::vector<std::string> to;  // --to and its value, or nothing
+        const char *output;
+        int status;
+        const char *begins;  // the output's first bytes; nullptr: refused, nothing written
+    } cases[] = {
+        {{}, "out.odt", 0, "PK"},
+        {{}, "OUT.HTML", 0, "<!DOCTYPE html>"},
+        {{}, "out.jsonl", 0, "{\"routine\""},
+        {{}, "out.txt", 0, "A first paragraph.\n"},
+        {{}, "out.data", 0, "A first paragraph.\n"},
+        {{}, "no-extension", 0, "A first paragraph.\n"},
+        {{"--to", "txt"}, "out.txt", 0, "A first paragraph.\n"},
+        {{"-t", "odt"}, "out.data", 0, "PK"},
+        {{"--to", "html"}, "out.odt", 2, nullptr},
+        {{"--to", "odt"}, "out.txt", 2, nullptr},
+        {{"--to", "events"}, "out.html", 2, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        std::vector<std::string> args = {"convert", dir / "in.qaw", "-o", dir / c.output};
+        args.insert(args.end(), c.to.begin(), c.to.end());
+        const CommandResult result = runQaw(args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        if (c.begins == nullptr) {
+            EXPECT_TRUE(contains(result.err,
+                                 "--to " + c.to[1] + " contradicts the output's name " + c.output))
+                << result.err;
+            EXPECT_FALSE(std::filesystem::exists(dir / c.output));
+        } else {
+            EXPECT_TRUE(readFile(dir / c.output).starts_with(c.begins));
+        }
+        std::filesystem::remove(dir / c.output);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Which format qaw convert writes: --to's, or the one the output file's name says.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "qaw/render/convert.h"
+
+namespace qaw::tool {
+
+struct FormatChoice {
+    std::optional<render::Format> format;
+    std::string error;  // why none can be chosen: a --to that contradicts the output's name
+};
+
+// `to` as given (unset when --to was left out); `output` the -o path, if any. Without --to,
+// an output named .txt, .html, .odt or .jsonl gets that format and any other gets text.
+FormatChoice chooseFormat(const std::optional<std::string> &to,
+                          const std::optional<std::filesystem::path> &output);
+
+}  // namespace qaw::tool
