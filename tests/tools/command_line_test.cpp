@@ -57,4 +57,24 @@ TEST(CommandLine, TheFormatComesFromTheOutputsNameUnlessToSaysOtherwise) {
     }
 }
 
+TEST(CommandLine, JobsAreAWholeNumberOfOneOrMore) {
+    const TempDir dir;
+    writeFile(dir / "in.qaw", qaw::test::documentFromMarkup(kMarkup));
+    for (const char *jobs : {"0", "-1", "two", "99999999999999999999999"}) {
+        const CommandResult result =
+            runQaw({"convert", "-j", jobs, dir / "in.qaw", "-o", dir / "out.txt"});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(qaw::test::lines(result.err).at(0),
+                  std::string("qaw: usage: --jobs: '") + jobs +
+                      "' is not a number of documents, 1 or more");
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+    }
+    const CommandResult help = runQaw({"convert", "--help"});
+    EXPECT_EQ(help.status, 0);
+    const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+    EXPECT_TRUE(
+        contains(help.out, "(default: one per processor, " + std::to_string(processors) + " here)"))
+        << help.out;
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 // qaw: converts, checks and builds "Q&A Write" documents.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "commands.h"
@@ -35,6 +38,20 @@ int runVersion(const CommonOptions &common) {
 }
 
 namespace {
+
+// CLI11's PositiveNumber names its range up to the largest double, 300 digits long.
+CLI::Validator atLeastOne() {
+    return {[](const std::string &value) -> std::string {
+                unsigned long long number = 0;
+                const auto [end, error] =
+                    std::from_chars(value.data(), value.data() + value.size(), number);
+                if (error != std::errc() || end != value.data() + value.size() || number == 0) {
+                    return "'" + value + "' is not a number of documents, 1 or more";
+                }
+                return {};
+            },
+            "N>=1"};
+}
 
 int run(int argc, char **argv) {
     CLI::App app{"Converts, checks and builds \"Q&A Write\" documents.", "qaw"};
@@ -70,8 +87,12 @@ int run(int argc, char **argv) {
                              "--files-from paths are separated by NUL bytes");
     convertCommand->add_flag("-r,--recursive", convert.recursive,
                              "Take the documents under a directory, by their signature");
-    convertCommand->add_option("-j,--jobs", convert.jobs, "Documents converted at once")
-        ->check(CLI::PositiveNumber);
+    convertCommand
+        ->add_option("-j,--jobs", convert.jobs,
+                     "Documents converted at once (default: one per processor, " +
+                         std::to_string(std::max(1U, std::thread::hardware_concurrency())) +
+                         " here)")
+        ->check(atLeastOne());
     convertCommand->add_option("--codepage", convert.codePage, "The documents' code page (iconv)")
         ->capture_default_str();
     convertCommand->add_option("--faces", convert.faces,
