@@ -77,4 +77,14 @@ TEST(CommandLine, JobsAreAWholeNumberOfOneOrMore) {
         << help.out;
 }
 
+TEST(CommandLine, ADirectoryWithoutRecursiveNamesTheOption) {
+    const TempDir dir;
+    std::filesystem::create_directory(dir / "archive");
+    const CommandResult result = runQaw({"convert", dir / "archive", "-o", dir / "out.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(qaw::test::lines(result.err).at(0),
+              "qaw: " + (dir / "archive").string() +
+                  ": is a directory (-r converts the documents under it)");
+}
+
 }  // namespace

@@ -134,6 +134,9 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
     InputFile &input = job.input == "-" && conversion.standardInput != nullptr
                            ? *conversion.standardInput
                            : (opened = InputFile::open(job.input));
+    if (input.error == kIsADirectory) {
+        return failure(Verdict::Unreadable, input.error + " (-r converts the documents under it)");
+    }
     if (!input.error.empty()) return failure(Verdict::Unreadable, input.error);
     slot.size = input.size;
     slot.position = 0;

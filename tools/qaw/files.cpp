@@ -68,7 +68,7 @@ std::optional<FileKey> fileKey(const std::filesystem::path &path) {
 
 std::string fileTypeProblem(mode_t mode) {
     if (S_ISREG(mode)) return {};
-    if (S_ISDIR(mode)) return "is a directory";
+    if (S_ISDIR(mode)) return std::string(kIsADirectory);
     if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
     if (S_ISSOCK(mode)) return "is a socket, not a regular file";
     if (S_ISCHR(mode)) return "is a character device, not a regular file";

@@ -66,6 +66,7 @@ struct InputFile {
 
 // Why a file of this mode cannot be read as a document; empty for a regular file.
 std::string fileTypeProblem(mode_t mode);
+inline constexpr std::string_view kIsADirectory = "is a directory";
 
 // The first bytes of a file, as many as there are up to count.
 std::string leadingBytes(int fd, std::size_t count);
