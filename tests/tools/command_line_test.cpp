@@ -87,4 +87,30 @@ TEST(CommandLine, ADirectoryWithoutRecursiveNamesTheOption) {
                   ": is a directory (-r converts the documents under it)");
 }
 
+// One line a file whatever its name holds, escaped as the JSON output escapes it.
+TEST(CommandLine, CheckShowsEachNameOnOneLine) {
+    const TempDir dir;
+    const struct {
+        const char *name;
+        const char *shown;
+    } cases[] = {
+        {"two\nlines.qaw", "two\\nlines.qaw"},
+        {"tab\there.qaw", "tab\\there.qaw"},
+        {"esc\x1B.qaw", "esc\\u001b.qaw"},
+        {"caf\xE9.qaw", "caf\xEF\xBF\xBD.qaw"},
+        {"back\\slash \"quoted\".qaw", "back\\\\slash \"quoted\".qaw"},
+        {"plain caf\xC3\xA9.qaw", "plain caf\xC3\xA9.qaw"},
+    };
+    for (const auto &c : cases) {
+        writeFile(dir / c.name, qaw::test::documentFromMarkup(kMarkup));
+        const CommandResult result = runQaw({"check", dir / c.name});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, dir.path().string() + "/" + c.shown + ": document\n");
+    }
+    const CommandResult missing = runQaw({"check", dir / "gone\n.qaw"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err,
+              "qaw: " + dir.path().string() + "/gone\\n.qaw: No such file or directory\n");
+}
+
 }  // namespace

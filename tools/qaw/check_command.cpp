@@ -75,13 +75,13 @@ void print(const std::filesystem::path &path, const Finding &finding, bool json)
         line = object.str();
     } else {
         for (const std::string &warning : finding.warnings) {
-            reportError(path.string(), "warning: " + warning);
+            reportError(lineText(path.native()), "warning: " + warning);
         }
         if (found.verdict == Verdict::Unreadable) {
-            reportError(path.string(), found.reason);
+            reportError(lineText(path.native()), found.reason);
             return;
         }
-        line = path.string() + ": " + std::string(verdictWord(found.verdict));
+        line = lineText(path.native()) + ": " + std::string(verdictWord(found.verdict));
         if (!found.reason.empty()) line += ": " + found.reason;
         if (finding.salvaged) {
             line +=

@@ -46,8 +46,11 @@ bool validUtf8(std::string_view s) {
     return true;
 }
 
-std::string jsonString(std::string_view s) {
-    std::string out = "\"";
+namespace {
+
+// Control characters as JSON escapes, invalid UTF-8 as U+FFFD; the backslash escaped, and the
+// quote too when asked.
+void appendEscaped(std::string_view s, bool quote, std::string &out) {
     while (!s.empty()) {
         const char c = s.front();
         const std::size_t length = sequenceLength(s);
@@ -64,7 +67,7 @@ std::string jsonString(std::string_view s) {
         s.remove_prefix(1);
         switch (c) {
             case '"':
-                out += "\\\"";
+                out += quote ? "\\\"" : "\"";
                 break;
             case '\\':
                 out += "\\\\";
@@ -89,7 +92,20 @@ std::string jsonString(std::string_view s) {
                 }
         }
     }
+}
+
+}  // namespace
+
+std::string jsonString(std::string_view s) {
+    std::string out = "\"";
+    appendEscaped(s, true, out);
     out += '"';
+    return out;
+}
+
+std::string lineText(std::string_view s) {
+    std::string out;
+    appendEscaped(s, false, out);
     return out;
 }
 

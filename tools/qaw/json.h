@@ -19,6 +19,10 @@ bool validUtf8(std::string_view s);
 // s as a JSON string literal, quotes included; invalid UTF-8 becomes U+FFFD.
 std::string jsonString(std::string_view s);
 
+// s for one line of plain output, escaped as in jsonString but without the quotes around it
+// or before a quote inside: a file name's newline shows as \n, an invalid byte as U+FFFD.
+std::string lineText(std::string_view s);
+
 // The bytes as lowercase hexadecimal, two digits each.
 std::string hexBytes(std::string_view bytes);
 // The bytes of hexadecimal text, or nullopt when it is not that.
