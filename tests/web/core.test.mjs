@@ -124,7 +124,8 @@ test('documents open with the module and read as qaw reads them', { skip: !qaw &
       const text = execFileSync(qaw, ['convert', file, '--to', 'text', '-o', '-'],
         { encoding: 'utf8' });
       assert.equal(doc.text(), text, file);
-      assert.deepEqual(doc.verdict, { sound: true, damaged: false, paragraphs: doc.paragraphCount });
+      assert.equal(doc.verdict.kind, 'document', file);
+      assert.deepEqual(doc.verdict.warnings, []);
       // Pages cover every paragraph once, in order, and read back the document's text.
       for (const [lines, columns] of [[20, undefined], [60, undefined], [20, 40]]) {
         const pages = doc.pages(lines, columns);
@@ -145,11 +146,11 @@ test('documents open with the module and read as qaw reads them', { skip: !qaw &
 test('files that are not documents, or are cut short, are refused with a reason',
   { skip: !samples && 'QAW_SAMPLES is not set' }, async () => {
     const letter = readFileSync(sampleFiles[0]);
-    for (const [bytes, reason] of [[new Uint8Array(0), 'not-document'],
-      [Buffer.from('not a document '.repeat(20)), 'not-document'],
-      [letter.subarray(0, 30), 'damaged']]) {
+    for (const [bytes, reason, kind] of [[new Uint8Array(0), 'not-document', 'not-a-document'],
+      [Buffer.from('not a document '.repeat(20)), 'not-document', 'not-a-document'],
+      [letter.subarray(0, 30), 'damaged', 'damaged']]) {
       await assert.rejects(open(bytes), (error) => error instanceof QawError &&
-        error.reason === reason);
+        error.reason === reason && error.verdict.kind === kind && error.verdict.reason !== '');
     }
     // A document opened before keeps its own places when another one is opened.
     const first = await open(letter);

@@ -29,6 +29,7 @@ enum_object(${HOST_DIR}/viewer_events.h EventKind events)
 enum_object(${HOST_DIR}/viewer_status.h OpenStatus open)
 enum_object(${HOST_DIR}/viewer_status.h ReadStatus read)
 enum_object(${HOST_DIR}/viewer_status.h ColumnSelector column)
+enum_object(${HOST_DIR}/viewer_status.h JudgedRead judged)
 
 # The module's numbers the page reads operands by (attributes, alignments, units).
 file(STRINGS ${FILTER_HEADER} lines REGEX "QAW_(ATTRIBUTE|ALIGN|TWIPS)_[A-Z_]+ = [0-9]+")
@@ -94,7 +95,8 @@ string(REPLACE "\\" "\\\\" ascii "${ascii}")
 string(REPLACE "'" "\\'" ascii "${ascii}")
 set(glyphs "\\uFFFD${controls}${ascii}${delete}${high}")
 
-foreach(pair "EVENTS;events" "OPEN;open" "READ;read" "COLUMN;column" "MODULE;module")
+foreach(pair "EVENTS;events" "OPEN;open" "READ;read" "COLUMN;column" "JUDGED;judged"
+    "MODULE;module")
   list(GET pair 0 mark)
   list(GET pair 1 variable)
   if(variable STREQUAL "module")

@@ -1,6 +1,6 @@
 // One document opened with the module: a kept place at every paragraph start, each
 // paragraph's text and format, and any of its paragraphs read again from its place.
-import { COLUMN, OPEN, READ } from './numbers.js';
+import { COLUMN, JUDGED, OPEN, READ } from './numbers.js';
 import { Formatting, NEWLINE, PAGE_BREAK, readBatch, UTF16 } from './batch.js';
 import { screenLines } from './layout.js';
 import { BREAK_AFTER, BREAK_BEFORE, pageOf, paginate } from './pagination.js';
@@ -9,13 +9,30 @@ import { instantiate } from './module.js';
 
 const INDEX_BATCH = 1024;  // paragraphs read per call while indexing
 
-// Why a file could not be opened: `reason` is one of 'not-document', 'damaged', 'memory'.
+// Why a file could not be opened: `reason` is one of 'not-document', 'damaged', 'memory';
+// `verdict` the one verdict on the file (below), when it was judged.
 export class QawError extends Error {
-  constructor(reason, message) {
+  constructor(reason, message, verdict = null) {
     super(message);
     this.name = 'QawError';
     this.reason = reason;
+    this.verdict = verdict;
   }
+}
+
+// The one verdict on a file, as qaw check gives it: kind 'document', 'damaged' or
+// 'not-a-document', the reason (for a person, naming the record and offset when it can),
+// the record and offset it names (or null), the bytes of text the module reads, and the
+// warnings of a document (what the module leaves out that a sound one may also hold).
+function judge(module, end) {
+  const at = module._qaw_view_judge(end);
+  const size = module._qaw_view_judged_size();
+  const [kind, reason, record, offset, textBytes, ...warnings] =
+    new TextDecoder().decode(module.HEAPU8.subarray(at, at + size)).split('\n');
+  warnings.pop();  // after the last newline
+  const number = (text) => (text === '' ? null : Number(text));
+  return { kind, reason, record: number(record), offset: number(offset),
+    textBytes: Number(textBytes), warnings };
 }
 
 function batchWords(module) {
@@ -61,6 +78,7 @@ export class QawDocument {
     this.formats = [];                      // indents, alignment, spacing of each paragraph
     this.damaged = false;
     this.indexed = false;  // every paragraph that can be read has been
+    this.judged = null;
     this.formatting = new Formatting();
     this.layouts = new Map();
   }
@@ -202,14 +220,11 @@ export class QawDocument {
     return findAll(this.text(), this.ends.view(), query);
   }
 
-  // What reading found: a sound document was read to its end, a damaged one only to
-  // `paragraphs`.
+  // The one verdict on the file (see judge), once it is read through.
   get verdict() {
-    return {
-      sound: !this.damaged,
-      damaged: this.damaged,
-      paragraphs: this.paragraphCount,
-    };
+    this.index();
+    this.judged ??= judge(this.module, this.damaged ? JUDGED.kJudgedFailed : JUDGED.kJudgedEnded);
+    return this.judged;
   }
 }
 
@@ -229,10 +244,12 @@ export async function openDocument(bytes, { index = true } = {}) {
   }
   if (opened === OPEN.kRefused) {
     throw new QawError('damaged', 'this file begins as a Q&A Write document but cannot be ' +
-      'opened: it is damaged or cut short (qaw salvage recovers what it still holds)');
+      'opened: it is damaged or cut short (qaw salvage recovers what it still holds)',
+    judge(module, JUDGED.kJudgedRefused));
   }
   if (opened !== OPEN.kOpened) {
-    throw new QawError('not-document', 'this file is not a Q&A Write document');
+    throw new QawError('not-document', 'this file is not a Q&A Write document',
+      judge(module, JUDGED.kJudgedRefused));
   }
   const doc = new QawDocument(module, data.length);
   if (index) doc.index();

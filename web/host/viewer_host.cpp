@@ -8,11 +8,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "qaw/file_layout.h"
 #include "qaw/filter.h"
 #include "qaw/host_records.h"
+#include "qaw/salvage/verdict.h"
 #include "viewer_events.h"
 #include "viewer_layout.h"
 #include "viewer_status.h"
@@ -30,7 +32,8 @@ struct MemoryFile {
     const std::uint8_t *data = nullptr;
     std::uint32_t size = 0;
     std::uint32_t position = 0;
-    std::uint64_t delivered = 0;  // bytes handed to the module since the document was opened
+    std::uint64_t delivered = 0;      // bytes handed to the module since the document was opened
+    qaw::salvage::Coverage coverage;  // which of them, for the verdict
 };
 
 // The module's two blocks of the open document, released in the right order.
@@ -96,6 +99,7 @@ struct Viewer {
     std::uint32_t paragraphsLeft = 0;  // paragraph ends before the read answers "stop"
     bool stopped = false;
     bool ended = false;
+    std::string verdict;  // the last one judged, as qaw_view_judge gives it
 };
 
 Viewer viewer;
@@ -112,6 +116,7 @@ std::int32_t fileRead(HostFile *hostFile, void *destination, std::uint32_t count
     const std::uint32_t left = file.position < file.size ? file.size - file.position : 0;
     const std::uint32_t take = count < left ? count : left;
     if (take != 0) std::memcpy(destination, file.data + file.position, take);
+    file.coverage.add(file.position, take);
     file.position += take;
     file.delivered += take;
     *delivered = take;
@@ -271,6 +276,7 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
     viewer.file.size = viewer.size;
     viewer.file.position = 0;
     viewer.file.delivered = 0;
+    viewer.file.coverage = {};
     viewer.blocks.proc = VwAllocProc();
     if (viewer.blocks.proc == nullptr) return qaw::web::kNoMemory;
     VwLocalUp(&viewer.file.entries, &viewer.blocks.stream, viewer.blocks.proc);
@@ -338,6 +344,37 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_columns(std::int32_t which) {
 // 2^32).
 EMSCRIPTEN_KEEPALIVE double qaw_view_bytes_read() {
     return static_cast<double>(viewer.file.delivered);
+}
+
+// The one verdict on the document, as `qaw check` gives it, from its bytes and what the
+// reads so far took, with how they ended (a JudgedRead). Lines: the kind's word, the reason,
+// the record and the offset it names (empty when none), the bytes of text, then a warning a
+// line. Its length is qaw_view_judged_size().
+EMSCRIPTEN_KEEPALIVE const char *qaw_view_judge(std::int32_t end) {
+    namespace salvage = qaw::salvage;
+    salvage::ReadEnd read = salvage::ReadEnd::Failed;
+    if (end == qaw::web::kJudgedRefused) read = salvage::ReadEnd::Refused;
+    if (end == qaw::web::kJudgedEnded) read = salvage::ReadEnd::Ended;
+    const salvage::Verdict verdict =
+        salvage::judge({viewer.bytes.get(), viewer.size}, {read, &viewer.file.coverage});
+    const auto line = [](std::string text) {
+        for (char &c : text) {
+            if (c == '\n') c = ' ';
+        }
+        return text + '\n';
+    };
+    std::string &out = viewer.verdict;
+    out = line(std::string(salvage::kindWord(verdict.kind)));
+    out += line(verdict.reason);
+    out += line(verdict.record ? std::to_string(*verdict.record) : std::string());
+    out += line(verdict.offset ? std::to_string(*verdict.offset) : std::string());
+    out += line(std::to_string(verdict.textBytes));
+    for (const std::string &warning : verdict.warnings) out += line(warning);
+    return out.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t qaw_view_judged_size() {
+    return static_cast<std::uint32_t>(viewer.verdict.size());
 }
 
 }  // extern "C"

@@ -20,6 +20,13 @@ enum ReadStatus : std::int32_t {
     kFailed = -1,  // the module failed, or the place is not kept
 };
 
+// How the reads the verdict is judged on ended.
+enum JudgedRead : std::int32_t {
+    kJudgedRefused = 0,  // the open was refused
+    kJudgedFailed = 1,   // a read failed, or the page stopped reading a document that repeats
+    kJudgedEnded = 2,    // read to the end
+};
+
 enum ColumnSelector : std::int32_t {
     kPageWidth = 0,
     kLeftMargin = 1,

@@ -350,7 +350,8 @@ export function createViewer(root, { events } = {}) {
       doc = await openDocument(bytes, { index: false });
     } catch (error) {
       updateControls();
-      const text = sentence(error.message);
+      const reason = error.verdict?.kind === 'damaged' ? ` ${sentence(error.verdict.reason)}` : '';
+      const text = sentence(error.message) + reason;
       say(text, 'error');
       throw new Error(text);
     }
@@ -364,17 +365,22 @@ export function createViewer(root, { events } = {}) {
       return { pages: 0, damaged: false, replaced: true };
     }
     if (state.shown < 0) showPage(0);
-    if (doc.damaged) {
+    // The one verdict, as qaw check gives it; and what of the document could be shown.
+    const { verdict } = doc;
+    const damaged = doc.damaged || verdict.kind === 'damaged';
+    if (damaged) {
       const read = doc.paragraphCount;
-      const kept = read === 0 ? 'none of its paragraphs could be read' :
+      const kept = !doc.damaged ? 'what the module reads of it is shown' :
+        read === 0 ? 'none of its paragraphs could be read' :
         read === 1 ? 'only its first paragraph could be read' :
         `only its first ${read} paragraphs could be read`;
-      say(`The document is damaged: ${kept} (qaw salvage recovers what it still holds).`, 'error');
+      say(`The document is damaged: ${verdict.reason || 'a read of the module fails'}; ${kept} ` +
+        '(qaw salvage recovers what it still holds).', 'error');
     } else if (doc.paragraphCount === 0) {
       say('The document holds no text.', 'note');
     }
     $('find-text').value = '';
-    return { pages: pageCount(), damaged: doc.damaged };
+    return { pages: pageCount(), damaged, verdict };
   }
 
   async function openFile(file) {
