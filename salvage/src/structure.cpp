@@ -279,10 +279,11 @@ Structure Judge::run() {
     Verdict &verdict = structure_.verdict;
     if (!beginsAsDocument(bytes_)) {
         verdict.kind = Kind::NotADocument;
-        verdict.reason = size_ < QAW_SIGNATURE + 2
-                             ? "the file has " + std::to_string(size_) +
-                                   " bytes, too few for the signature at offsets 2 and 3"
-                             : "offsets 2 and 3 do not hold the signature 'W' 'P'";
+        verdict.reason =
+            std::string("not a Q&A Write document: ") +
+            (size_ < QAW_SIGNATURE + 2 ? "the file has " + std::to_string(size_) +
+                                             " bytes, too few for the signature at offsets 2 and 3"
+                                       : "offsets 2 and 3 do not hold its signature 'W' 'P'");
         return structure_;
     }
     verdict.kind = Kind::Document;

@@ -51,8 +51,8 @@ TEST(BadInput, EachIsNamedWithItsReasonAndWritesNothing) {
         {"folder.qaw", "is a directory"},
         {"notes.qaw", "not-a-document: not a Q&A Write document"},
         {"empty.qaw", "not-a-document: not a Q&A Write document"},
-        {"truncated.qaw", "damaged: it begins as a Q&A Write document but the module refuses"},
-        {"damaged.qaw", "damaged: the module opens it but a read fails"},
+        {"truncated.qaw", "damaged: the layout area at offset "},
+        {"damaged.qaw", "damaged: record 2's text at offset "},
     };
     for (const auto &c : cases) {
         for (const char *format : {"text", "odt"}) {

@@ -249,28 +249,54 @@ class AwkwardInputs(TempTestCase):
         self.assertEqual(rooted.returncode, 0, rooted.stderr)
 
     def test_a_document_without_text_warns_and_strict_fails_it(self):
+        # Sixty records with empty texts: sound, and nothing to show.
+        records = 60
+        index_end = 38 + 11 * records
+        head = bytearray(38)
+        head[2:4] = b"WP"
+        head[27:31] = index_end.to_bytes(4, "little")
+        entry = bytearray(11)
+        entry[6:10] = (index_end - 38).to_bytes(4, "little")
+        layout = bytearray(347)
+        for at, value in ((4, 850), (6, 100), (8, 100), (26, 100)):
+            layout[at:at + 2] = value.to_bytes(2, "little")
+        layout[343:347] = records.to_bytes(4, "little")
+        empty = os.path.join(self.root, "empty.qaw")
+        with open(empty, "wb") as f:
+            f.write(bytes(head) + bytes(entry) * records + bytes(layout))
+        corpus = Corpus(self.root, 1)
+        report = os.path.join(self.root, "report.jsonl")
+        loose = run(["convert", empty, corpus.paths[0], "--outdir", os.path.join(self.root, "a"),
+                     "--report", report])
+        self.assertEqual(loose.returncode, 0, loose.stderr)
+        self.assertIn(b"warning: no text", loose.stderr)
+        line = [l for l in json_lines(read(report)) if l["input"] == empty][0]
+        self.assertEqual(line["outcome"], "converted")
+        self.assertEqual(len(line["warnings"]), 1)
+        strict = run(["convert", empty, "-o", os.path.join(self.root, "b.txt"), "--strict"])
+        self.assertEqual(strict.returncode, 1)
+        self.assertFalse(os.path.exists(os.path.join(self.root, "b.txt")))
+
+    def test_a_zero_filled_tail_is_damaged_for_convert_and_check_alike(self):
         corpus = Corpus(self.root, 1)
         data = bytearray(read(corpus.paths[0]))
-        data[256:] = bytes(len(data) - 256)  # a zero-filled tail
+        data[256:] = bytes(len(data) - 256)  # a zero-filled tail over the layout area
         hollow = os.path.join(self.root, "hollow.qaw")
         with open(hollow, "wb") as f:
             f.write(data)
         report = os.path.join(self.root, "report.jsonl")
-        loose = run(["convert", hollow, corpus.paths[0], "--outdir", os.path.join(self.root, "a"),
-                     "--report", report])
-        self.assertEqual(loose.returncode, 0, loose.stderr)
-        self.assertIn(b"warning: no text", loose.stderr)
-        line = [l for l in json_lines(read(report))
-                if l["input"] == hollow][0]
-        self.assertEqual(line["outcome"], "converted")
-        self.assertEqual(len(line["warnings"]), 1)
-        strict = run(["convert", hollow, "-o", os.path.join(self.root, "b.txt"), "--strict"])
-        self.assertEqual(strict.returncode, 1)
-        self.assertFalse(os.path.exists(os.path.join(self.root, "b.txt")))
-        # Its index and first texts are still there: check calls it damaged, as salvage
-        # finds text in it.
+        refused = run(["convert", hollow, "-o", os.path.join(self.root, "h.txt"),
+                       "--report", report])
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn(b"damaged: the layout area at offset", refused.stderr)
+        self.assertIn(b"--salvage", refused.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.root, "h.txt")))
+        line = json_lines(read(report))[0]
+        self.assertEqual((line["outcome"], line["verdict"]), ("failed", "damaged"))
+        # Its index and first texts are still there: salvage finds text in it.
         checked = json_lines(run(["check", "--json", hollow]).stdout)[0]
         self.assertEqual((checked["verdict"], checked["salvageable"]), ("damaged", True))
+        self.assertEqual(checked["reason"], line["reason"].split(" (--salvage")[0])
         self.assertGreater(checked["text_bytes_recovered"], 0)
 
 

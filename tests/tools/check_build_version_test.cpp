@@ -41,12 +41,16 @@ TEST_F(Check, TellsDocumentsFromTheRestWithoutGuessing) {
     const CommandResult mixed = runQaw({"check", path("minutes.qaw"), path("other.qaw"),
                                         path("cut.qaw"), path("notes.txt"), path("gone.qaw")});
     EXPECT_EQ(mixed.status, 1);
-    EXPECT_EQ(mixed.out, path("minutes.qaw") + ": document\n" + path("other.qaw") +
-                             ": not-a-document\n" + path("cut.qaw") +
-                             ": damaged: it begins as a Q&A Write document but the module "
-                             "refuses to open it (a cut or corrupt header or index); salvage "
-                             "recovers nothing: no record's text is left in the file\n" +
-                             path("notes.txt") + ": not-a-document\n");
+    const std::string noSignature =
+        ": not-a-document: not a Q&A Write document: offsets 2 and 3 do not hold its signature "
+        "'W' 'P'\n";
+    EXPECT_EQ(mixed.out, path("minutes.qaw") + ": document\n" + path("other.qaw") + noSignature +
+                             path("cut.qaw") +
+                             ": damaged: the layout area at offset 74 (the sum of the layout "
+                             "offsets at offsets 27 and 31) runs past the end of the file at "
+                             "offset 40; salvage recovers nothing: no record's text is left in "
+                             "the file\n" +
+                             path("notes.txt") + noSignature);
     EXPECT_EQ(mixed.err, "qaw: " + path("gone.qaw") + ": No such file or directory\n");
 }
 
@@ -58,13 +62,14 @@ TEST_F(Check, JsonLinesCarryVerdictFormatAndRegistryId) {
         R"({"path":")" + path("minutes.qaw") +
             R"(","verdict":"document","format":"Q&A Write","pronom":"fmt/1045","warnings":[]})",
         R"({"path":")" + path("other.qaw") +
-            R"(","verdict":"not-a-document","format":null,"warnings":[]})",
-        // The signature is there, but the module refuses the file: damaged, with the reason.
+            R"(","verdict":"not-a-document","format":null,"reason":"not a Q&A Write document: )"
+            R"(offsets 2 and 3 do not hold its signature 'W' 'P'","warnings":[]})",
+        // The signature is there, but the file is cut: damaged, with the reason.
         R"({"path":")" + path("cut.qaw") +
-            R"(","verdict":"damaged","format":null,"pronom":"fmt/1045","reason":"it begins as )"
-            R"(a Q&A Write document but the module refuses to open it (a cut or corrupt )"
-            R"x(header or index)","salvageable":false,"salvage_refusal":"no record's text )x"
-            R"(is left in the file","warnings":[]})",
+            R"(","verdict":"damaged","format":null,"pronom":"fmt/1045","reason":"the layout )"
+            R"x(area at offset 74 (the sum of the layout offsets at offsets 27 and 31) runs )x"
+            R"(past the end of the file at offset 40","salvageable":false,"salvage_refusal":)"
+            R"("no record's text is left in the file","warnings":[]})",
         R"({"path":")" + path("gone.qaw") +
             R"(","verdict":"unreadable","format":null,"reason":"No such file or directory",)"
             R"("warnings":[]})",

@@ -41,7 +41,7 @@ TEST(ConvertBatch, OneBadFileAmongGoodOnesFailsAloneAndIsReported) {
 
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(contains(result.err, "qaw: " + (dir / "notes.qaw").string() +
-                                         ": not-a-document: not a Q&A Write document\n"))
+                                         ": not-a-document: not a Q&A Write document: "))
         << result.err;
     EXPECT_TRUE(contains(result.err, "qaw: converted 6 of 7; 1 failed\n")) << result.err;
     std::vector<std::string> expected;
@@ -74,7 +74,7 @@ TEST(ConvertBatch, OneBadFileAmongGoodOnesFailsAloneAndIsReported) {
     EXPECT_TRUE(contains(first, R"("output":")" + (dir / "out" / "doc1.txt").string())) << first;
     const std::string notes = lineOf("notes.qaw");
     EXPECT_TRUE(contains(notes, R"("outcome":"failed","verdict":"not-a-document",)"
-                                R"("reason":"not a Q&A Write document")"))
+                                R"("reason":"not a Q&A Write document: )"))
         << notes;
     for (const std::string &line : report) {
         EXPECT_TRUE(contains(line, R"("tool_version":")" QAW_VERSION "\"")) << line;

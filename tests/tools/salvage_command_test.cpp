@@ -55,7 +55,9 @@ TEST_F(SalvageCommand, ConvertRefusesWithoutItAndSalvagesWithIt) {
     const std::string text = readFile(path("cut.txt"));
     EXPECT_GT(text.size(), 5000U);
     EXPECT_TRUE(readFile(path("whole.txt")).starts_with(text));
-    ASSERT_TRUE(contains(salvaged.err, path("cut.qaw") + ": salvaged: recovered ")) << salvaged.err;
+    ASSERT_TRUE(contains(salvaged.err,
+                         path("cut.qaw") + ": salvaged: wrote what salvage recovers: recovered "))
+        << salvaged.err;
     const std::vector<std::string> said = figures(salvaged.err);
     ASSERT_EQ(said.size(), 4U);
     EXPECT_EQ(said[1], "401");
@@ -72,13 +74,15 @@ TEST_F(SalvageCommand, ConvertRefusesWithoutItAndSalvagesWithIt) {
         << summary.out;
 }
 
-// The module opens a document whose layout area became zeros, and finds no record in it:
-// without --salvage that stays a warning; with it, and for check, it is damaged, and salvage
-// reads it as it reads the cut.
+// The module opens a document whose layout area became zeros, and finds no record in it: it
+// is damaged, refused whole with the hint, and salvage reads it as it reads the cut.
 TEST_F(SalvageCommand, ZeroFilledTailIsReadAsTheCut) {
-    const CommandResult warned = runQaw({"convert", path("zeros.qaw"), "-o", path("z.txt")});
-    EXPECT_EQ(warned.status, 0);
-    EXPECT_TRUE(contains(warned.err, "warning: no text")) << warned.err;
+    const CommandResult refused = runQaw({"convert", path("zeros.qaw"), "-o", path("z.txt")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(contains(refused.err, "damaged: the layout area at offset ")) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "zero-filled tail")) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "--salvage")) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(path("z.txt")));
 
     EXPECT_EQ(runQaw({"convert", "--salvage", path("zeros.qaw"), "-o", path("z.txt")}).status, 1);
     runQaw({"convert", "--salvage", path("cut.qaw"), "-o", path("cut.txt")});

@@ -1,7 +1,7 @@
-// qaw check: what each file is. The module decides, reading each document to its end:
-// what it refuses is damaged when it begins with the format's signature, and otherwise not
-// a document at all. Of a damaged file it says what salvage would recover, or that salvage
-// can recover nothing.
+// qaw check: what each file is. The judge decides, from the file's structure and the
+// module's read of it to its end: a file that does not begin with the signature is not a
+// document, one whose structure or read shows damage is damaged. Of a damaged file it says
+// what salvage would recover, or that salvage can recover nothing more.
 #include <cstdio>
 
 #include "commands.h"
@@ -21,7 +21,7 @@ constexpr std::string_view kPronomId = "fmt/1045";
 struct Finding {
     Examination found;
     std::vector<std::string> warnings;
-    std::optional<salvage::Result> salvaged;  // damaged: what salvage makes of it
+    std::optional<SalvageChoice> salvage;  // damaged: what salvage makes of it
 };
 
 Finding check(const host::Module &module, const std::filesystem::path &path) {
@@ -32,23 +32,35 @@ Finding check(const host::Module &module, const std::filesystem::path &path) {
         finding.found.reason = input.error;
         return finding;
     }
-    WatchedFile file(input.fd.get(), nullptr, nullptr);
-    finding.found = examine(module, file.hostFile(), input.fd.get(), Reach::Whole);
-    if (finding.found.verdict == Verdict::Document && finding.found.characters == 0 &&
-        input.size > kNoTextWarningBytes && salvageFindsText(input.fd.get())) {
-        finding.found.verdict = Verdict::Damaged;
-        finding.found.reason = noTextDamagedReason();
+    std::string problem;
+    const std::optional<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get(), problem);
+    if (!bytes) {
+        finding.found.verdict = Verdict::Unreadable;
+        finding.found.reason = problem;
+        return finding;
     }
+    WatchedFile file(input.fd.get(), nullptr, nullptr);
+    finding.found = examine(module, file.hostFile(), *bytes, Reach::Whole);
     if (finding.found.verdict == Verdict::Damaged) {
-        finding.salvaged = salvageFile(input.fd.get());
-        finding.salvaged->image = {};  // only the report is told
+        finding.salvage = weighSalvage(module, *bytes, finding.found.characters);
+        finding.salvage->salvaged.image = {};  // only the report is told
     }
     if (finding.found.verdict == Verdict::Document) {
+        finding.warnings = finding.found.warnings;
         if (auto warning = noTextWarning(input.size, finding.found.characters)) {
             finding.warnings.push_back(std::move(*warning));
         }
     }
     return finding;
+}
+
+// What check says of salvage: what it recovers, that it recovers no more than the module's
+// own read, or that it recovers nothing.
+std::string salvageSentence(const SalvageChoice &choice) {
+    if (!choice.salvaged.ok()) return "salvage recovers nothing: " + choice.salvaged.refusal;
+    const std::string figures = salvage::describe(choice.salvaged.report);
+    return choice.recoversMore ? "salvage reads what is left: " + figures
+                               : "salvage recovers no more than the module reads: " + figures;
 }
 
 void print(const std::filesystem::path &path, const Finding &finding, bool json) {
@@ -63,12 +75,13 @@ void print(const std::filesystem::path &path, const Finding &finding, bool json)
             "format", found.formatName.empty() ? std::nullopt : std::optional(found.formatName));
         if (ofTheFormat) object.field("pronom", kPronomId);
         if (!found.reason.empty()) object.field("reason", found.reason);
-        if (finding.salvaged) {
-            object.field("salvageable", finding.salvaged->ok());
-            if (finding.salvaged->ok()) {
-                salvageFields(object, finding.salvaged->report);
+        if (finding.salvage) {
+            const salvage::Result &salvaged = finding.salvage->salvaged;
+            object.field("salvageable", finding.salvage->recoversMore);
+            if (salvaged.ok()) {
+                salvageFields(object, salvaged.report);
             } else {
-                object.field("salvage_refusal", finding.salvaged->refusal);
+                object.field("salvage_refusal", salvaged.refusal);
             }
         }
         object.list("warnings", finding.warnings);
@@ -83,12 +96,7 @@ void print(const std::filesystem::path &path, const Finding &finding, bool json)
         }
         line = lineText(path.native()) + ": " + std::string(verdictWord(found.verdict));
         if (!found.reason.empty()) line += ": " + found.reason;
-        if (finding.salvaged) {
-            line +=
-                finding.salvaged->ok()
-                    ? "; salvage reads what is left: " + salvage::describe(finding.salvaged->report)
-                    : "; salvage recovers nothing: " + finding.salvaged->refusal;
-        }
+        if (finding.salvage) line += "; " + salvageSentence(*finding.salvage);
     }
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);

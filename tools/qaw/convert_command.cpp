@@ -3,6 +3,7 @@
 
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "batch.h"
 #include "commands.h"
@@ -14,6 +15,8 @@
 #include "progress.h"
 #include "qaw/host/fd_file.h"
 #include "qaw/host/memory_file.h"
+#include "qaw/salvage/covering_file.h"
+#include "qaw/salvage/verdict.h"
 #include "report.h"
 #include "salvaging.h"
 
@@ -84,15 +87,9 @@ Attempt convertInto(const Conversion &conversion, HostFile &file, const Job &job
     }
 }
 
-// A refused input, rebuilt by salvage and converted from the image; damage says why it was
-// refused.
-Converted salvageOne(const Conversion &conversion, const Job &job, const InputFile &input,
-                     const std::string &damage) {
-    const salvage::Result salvaged = salvageFile(input.fd.get());
-    if (!salvaged.ok()) {
-        return failure(Verdict::Damaged,
-                       damage + "; salvage recovers nothing: " + salvaged.refusal);
-    }
+// The image salvage made of a damaged input, converted; damage says why the input was refused.
+Converted convertImage(const Conversion &conversion, const Job &job, const InputFile &input,
+                       const salvage::Result &salvaged, const std::string &damage) {
     Converted done;
     done.result.inputBytes = input.size;
     done.result.verdict = Verdict::Damaged;
@@ -115,15 +112,54 @@ Converted salvageOne(const Conversion &conversion, const Job &job, const InputFi
     }
     done.stamp = output.commit();
     done.result.salvage = salvaged.report;
+    done.result.salvagedFrom = SalvagedFrom::Salvage;
     done.result.outcome = Outcome::Salvaged;
     return done;
 }
 
+// The module's own read of a damaged input, to its end: what --salvage writes when salvage
+// recovers no more.
+struct OwnRead {
+    std::optional<OutputFile> &output;  // empty when the read did not reach the end
+    std::size_t replacedBytes;
+};
+
+// A damaged input: refused whole, or with --salvage converted from what salvage recovers when
+// that is more than the module's own read, and otherwise from the module's own read.
 Converted refused(const Conversion &conversion, const Job &job, const InputFile &input,
-                  const std::string &damage) {
-    if (!conversion.salvage) return failure(Verdict::Damaged, damage + std::string(kSalvageHint));
+                  std::span<const std::uint8_t> bytes, const std::string &damage, OwnRead own) {
     try {
-        return salvageOne(conversion, job, input, damage);
+        host::FdFile probe(input.fd.get());
+        const Examination read = examine(conversion.module, probe.hostFile(), bytes, Reach::Whole);
+        const SalvageChoice choice = weighSalvage(conversion.module, bytes, read.characters);
+        if (!conversion.salvage) {
+            return failure(Verdict::Damaged,
+                           damage + (choice.recoversMore ? std::string(kSalvageHint) : ""));
+        }
+        if (choice.recoversMore) {
+            own.output.reset();  // salvage writes an output of its own
+            return convertImage(conversion, job, input, choice.salvaged, damage);
+        }
+        const std::string no = choice.salvaged.ok()
+                                   ? "; salvage recovers no more than the module reads"
+                                   : "; salvage recovers nothing: " + choice.salvaged.refusal;
+        if (!own.output || read.characters == 0) return failure(Verdict::Damaged, damage + no);
+        Converted done;
+        done.result.inputBytes = input.size;
+        done.result.verdict = Verdict::Damaged;
+        done.result.reason = damage + no;
+        if (auto warning = replacedBytesWarning(own.replacedBytes, conversion.codePage.name())) {
+            done.result.warnings.push_back(std::move(*warning));
+        }
+        if (conversion.strict && !done.result.warnings.empty()) {
+            done.result.reason = "--strict: " + done.result.warnings.front();
+            return done;
+        }
+        done.stamp = own.output->commit();
+        if (choice.salvaged.ok()) done.result.salvage = choice.salvaged.report;
+        done.result.salvagedFrom = SalvagedFrom::Module;
+        done.result.outcome = Outcome::Salvaged;
+        return done;
     } catch (const std::exception &error) {
         return failure(Verdict::Damaged, damage + "; " + error.what());
     }
@@ -140,47 +176,51 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
     if (!input.error.empty()) return failure(Verdict::Unreadable, input.error);
     slot.size = input.size;
     slot.position = 0;
+    std::string problem;
+    const std::optional<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get(), problem);
+    if (!bytes) return failure(Verdict::Unreadable, problem);
+    if (!salvage::beginsAsDocument(*bytes)) {
+        return failure(Verdict::NotADocument, salvage::judgeStructure(*bytes).reason);
+    }
     Converted done;
     done.result.inputBytes = input.size;
-    std::string damage;  // why the module refuses a file that begins as a document
+    std::string damage;  // why the judge finds the document damaged
+    std::optional<OutputFile> output;
+    std::size_t replacedBytes = 0;
+    bool readToTheEnd = false;
     try {
-        OutputFile output(job.output, conversion.sync);
+        output.emplace(job.output, conversion.sync);
         WatchedFile file(input.fd.get(), &conversion.progress, &slot);
-        const Attempt attempt = convertInto(conversion, file.hostFile(), job, output);
+        salvage::Coverage coverage;
+        salvage::CoveringFile covering(file.hostFile(), coverage);
+        const Attempt attempt = convertInto(conversion, covering.hostFile(), job, *output);
         if (!attempt.writeError.empty()) return failure(Verdict::Document, attempt.writeError);
         const render::ConvertResult &result = attempt.result;
         // Abandoned even when it read to the end: the second signal keeps nothing unfinished.
         if (abandonRequested()) {
             return failure(Verdict::Document, "abandoned at the second interruption");
         }
-        const bool signature = beginsAsDocument(input.fd.get());
-        switch (result.status) {
-            case render::ConvertStatus::Converted:
-                break;
-            case render::ConvertStatus::NotADocument:
-                if (!signature) return failure(Verdict::NotADocument, result.reason);
-                damage = refusedReason();
-                break;
-            case render::ConvertStatus::Damaged:
-                damage = readFailedReason();
-                break;
-            case render::ConvertStatus::Failed:
-                return failure(Verdict::Document, result.reason);
+        const std::optional<salvage::ReadEnd> end = readEndOf(result.status);
+        if (!end) return failure(Verdict::Document, result.reason);
+        salvage::Verdict verdict = salvage::judge(*bytes, {*end, &coverage});
+        done.result.verdict = verdictOf(verdict.kind);
+        replacedBytes = result.replacedBytes;
+        readToTheEnd = *end == salvage::ReadEnd::Ended;
+        if (verdict.kind == salvage::Kind::NotADocument) {
+            return failure(Verdict::NotADocument, verdict.reason);
         }
-        if (damage.empty()) {
-            done.result.verdict = Verdict::Document;
-            if (auto warning =
-                    replacedBytesWarning(result.replacedBytes, conversion.codePage.name())) {
+        if (verdict.kind == salvage::Kind::Damaged) {
+            damage = verdict.reason;
+        } else {
+            done.result.warnings = std::move(verdict.warnings);
+            if (auto warning = replacedBytesWarning(replacedBytes, conversion.codePage.name())) {
                 done.result.warnings.push_back(std::move(*warning));
             }
             if (input.size > kNoTextWarningBytes) {
                 host::FdFile probe(input.fd.get());
                 const Examination found =
-                    examine(conversion.module, probe.hostFile(), input.fd.get(), Reach::FirstText);
-                if (conversion.salvage && found.characters == 0 &&
-                    salvageFindsText(input.fd.get())) {
-                    damage = noTextDamagedReason();
-                } else if (auto warning = noTextWarning(input.size, found.characters)) {
+                    examine(conversion.module, probe.hostFile(), *bytes, Reach::FirstText);
+                if (auto warning = noTextWarning(input.size, found.characters)) {
                     done.result.warnings.push_back(std::move(*warning));
                 }
             }
@@ -188,14 +228,16 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
                 done.result.reason = "--strict: " + done.result.warnings.front();
                 return done;
             }
-            if (damage.empty()) done.stamp = output.commit();
+            done.stamp = output->commit();
         }
     } catch (const std::exception &error) {
         done.result.reason = error.what();
         return done;
     }
-    // Salvage writes an output of its own, once this one is gone unused.
-    if (!damage.empty()) return refused(conversion, job, input, damage);
+    if (!damage.empty()) {
+        if (!readToTheEnd) output.reset();
+        return refused(conversion, job, input, *bytes, damage, {output, replacedBytes});
+    }
     done.result.outcome = Outcome::Converted;
     return done;
 }
@@ -209,26 +251,32 @@ struct Totals {
     std::size_t salvaged = 0;
     std::size_t failed = 0;
     std::size_t warned = 0;
-    std::size_t skipped = 0;
+    std::size_t skipped = 0;       // already converted (--resume)
+    std::size_t notDocuments = 0;  // found under a directory and skipped
 };
 
 // --resume: the inputs the report shows converted whose output is still there, unchanged.
 // The report is rewritten without the lines of the inputs that are to be converted again
 // (and without lines cut short), so each input keeps one line. Two passes over the file, so
 // that memory holds a line number per input rather than the report.
-std::vector<bool> resumeFrom(const std::filesystem::path &path, const std::vector<Job> &jobs) {
+std::vector<bool> resumeFrom(const std::filesystem::path &path, const std::vector<Job> &jobs,
+                             const std::vector<SkippedFile> &skipped) {
     std::vector<bool> done(jobs.size(), false);
     std::error_code missing;
     if (!std::filesystem::exists(path, missing)) return done;
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::unordered_map<std::string_view, std::size_t> jobOf;
     for (std::size_t i = 0; i < jobs.size(); ++i) jobOf.emplace(jobs[i].input, i);
+    // Files skipped again get a line again: their old lines go.
+    std::unordered_set<std::string_view> skippedAgain;
+    for (const SkippedFile &file : skipped) skippedAgain.insert(file.path);
     std::vector<std::size_t> keptOfJob(jobs.size(), kNone);
     std::unordered_map<std::string, std::size_t> keptOfOther;  // another run's inputs
     std::size_t count = 0;
     scanReport(path, [&](std::size_t number, std::optional<ReportEntry> &entry, std::string_view) {
         count = number + 1;
         if (!entry) return;
+        if (skippedAgain.contains(entry->input)) return;
         const auto job = jobOf.find(entry->input);
         if (job == jobOf.end()) {
             keptOfOther[entry->input] = number;
@@ -263,6 +311,9 @@ std::string summaryOf(const Totals &totals, std::size_t total) {
     if (totals.warned > 0) summary += "; " + std::to_string(totals.warned) + " with warnings";
     if (totals.skipped > 0) {
         summary += "; " + std::to_string(totals.skipped) + " already converted (--resume)";
+    }
+    if (totals.notDocuments > 0) {
+        summary += "; " + std::to_string(totals.notDocuments) + " skipped (not documents)";
     }
     const std::size_t left =
         total - totals.converted - totals.salvaged - totals.failed - totals.skipped;
@@ -300,7 +351,7 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
         reportError(list.error, "refused; nothing was written");
         return kExitUsage;
     }
-    if (list.inputs.empty()) {
+    if (list.inputs.empty() && list.skipped.empty()) {
         reportError("convert", "no input to convert");
         return kExitUsage;
     }
@@ -375,8 +426,18 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
     const RunFacts facts{std::string(render::formatName(*format)), options.codePage,
                          module->path().string(), module->formatName(), moduleBuild(*module)};
     try {
-        if (options.resume) skip = resumeFrom(*options.report, plan.jobs);
+        if (options.resume) skip = resumeFrom(*options.report, plan.jobs, list.skipped);
         if (options.report) report.emplace(*options.report, options.resume);
+        // Every file examined is counted: those that are not documents too.
+        for (const SkippedFile &file : list.skipped) {
+            if (!report) break;
+            FileResult result;
+            result.outcome = Outcome::Skipped;
+            result.verdict = Verdict::NotADocument;
+            result.reason = file.reason;
+            result.inputBytes = file.size;
+            report->add(reportLine({file.path, {}, result, {}, {}}, facts));
+        }
     } catch (const std::exception &error) {
         reportError("--report", error.what());
         return kExitFailed;
@@ -408,6 +469,7 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
                                 options.salvage};
     std::mutex totalsMutex;
     Totals totals;
+    totals.notDocuments = list.skipped.size();
     std::string reportProblem;
     runParallel(
         total, workers,
@@ -436,8 +498,8 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
                             named ? std::string(verdictWord(verdict)) + ": " + done.result.reason
                                   : done.result.reason);
             }
-            if (done.result.salvage) {
-                console.say(name, "salvaged: " + salvage::describe(*done.result.salvage));
+            if (done.result.outcome == Outcome::Salvaged) {
+                console.say(name, salvagedSentence(done.result));
             }
             ++progress.filesDone;
             {
@@ -452,6 +514,8 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
                         break;
                     case Outcome::Failed:
                         ++totals.failed;
+                        break;
+                    case Outcome::Skipped:
                         break;
                 }
                 if (!done.result.warnings.empty()) ++totals.warned;
@@ -486,7 +550,7 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
         reportError(std::string("interrupted by ") + interruptName(), summaryOf(totals, total));
         return interrupted;
     }
-    if (total > 1 || totals.skipped > 0) {
+    if (total > 1 || totals.skipped > 0 || totals.notDocuments > 0) {
         std::fputs(("qaw: " + summaryOf(totals, total) + "\n").c_str(), stderr);
     }
     return status;

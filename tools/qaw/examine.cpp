@@ -1,8 +1,8 @@
 #include "examine.h"
 
-#include "files.h"
 #include "qaw/host/document.h"
 #include "qaw/host/events.h"
+#include "qaw/salvage/covering_file.h"
 
 namespace qaw::tool {
 namespace {
@@ -23,51 +23,68 @@ class CharacterCounter : public host::EventSink {
 
 }  // namespace
 
-std::string refusedReason() {
-    return "it begins as a Q&A Write document but the module refuses to open it (a cut or "
-           "corrupt header or index)";
+std::optional<salvage::ReadEnd> readEndOf(render::ConvertStatus status) {
+    switch (status) {
+        case render::ConvertStatus::Converted:
+            return salvage::ReadEnd::Ended;
+        case render::ConvertStatus::NotADocument:
+            return salvage::ReadEnd::Refused;
+        case render::ConvertStatus::Damaged:
+            return salvage::ReadEnd::Failed;
+        case render::ConvertStatus::Failed:
+            break;
+    }
+    return std::nullopt;
 }
 
-std::string readFailedReason() {
-    return "the module opens it but a read fails: damaged or cut short";
+Verdict verdictOf(salvage::Kind kind) {
+    switch (kind) {
+        case salvage::Kind::Document:
+            return Verdict::Document;
+        case salvage::Kind::Damaged:
+            return Verdict::Damaged;
+        case salvage::Kind::NotADocument:
+            break;
+    }
+    return Verdict::NotADocument;
 }
 
-std::string noTextDamagedReason() {
-    return "it opens as a Q&A Write document but yields no text, while its index and texts "
-           "are there: its layout area is lost (a zero-filled or overwritten tail)";
-}
-
-Examination examine(const host::Module &module, HostFile &file, int fd, Reach reach) {
+Examination examine(const host::Module &module, HostFile &file, std::span<const std::uint8_t> bytes,
+                    Reach reach) {
     Examination found;
-    found.signature = beginsAsDocument(fd);
+    salvage::Coverage coverage;
+    salvage::CoveringFile covering(file, coverage);
     CharacterCounter counter(reach);
-    auto document = host::Document::open(module, file, counter);
+    salvage::ReadEnd end = salvage::ReadEnd::Ended;
+    auto document = host::Document::open(module, covering.hostFile(), counter);
     if (!document) {
         if (document.error().code != host::ErrorCode::NotADocument) {
             found.verdict = Verdict::Unreadable;
             found.reason = document.error().message;
-        } else if (found.signature) {
-            found.verdict = Verdict::Damaged;
-            found.reason = refusedReason();
-        }
-        return found;
-    }
-    found.formatName = document->openInfo().name;
-    for (;;) {
-        const host::ReadResult result = document->read();
-        if (result == host::ReadResult::Ended ||
-            (result == host::ReadResult::Stopped && reach == Reach::FirstText)) {
-            break;
-        }
-        if (result == host::ReadResult::Failed) {
-            found.verdict = Verdict::Damaged;
-            found.reason = readFailedReason();
-            found.characters = counter.count;
             return found;
         }
+        end = salvage::ReadEnd::Refused;
+    } else {
+        found.formatName = document->openInfo().name;
+        for (;;) {
+            const host::ReadResult result = document->read();
+            if (result == host::ReadResult::Ended ||
+                (result == host::ReadResult::Stopped && reach == Reach::FirstText)) {
+                break;
+            }
+            if (result == host::ReadResult::Failed) {
+                end = salvage::ReadEnd::Failed;
+                break;
+            }
+        }
     }
-    found.verdict = Verdict::Document;
     found.characters = counter.count;
+    // A read stopped early took less than the structure says on purpose: no comparison.
+    const bool whole = reach == Reach::Whole || end != salvage::ReadEnd::Ended;
+    salvage::Verdict verdict = salvage::judge(bytes, {end, whole ? &coverage : nullptr});
+    found.verdict = verdictOf(verdict.kind);
+    found.reason = std::move(verdict.reason);
+    found.warnings = std::move(verdict.warnings);
     return found;
 }
 

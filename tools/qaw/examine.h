@@ -1,15 +1,19 @@
-// What a file is, as the module sees it: check's verdict, and the warnings a conversion
-// also gives.
+// What a file is: the judge's verdict on its bytes and on the module's read of them, which
+// check and convert share, and the warnings a conversion also gives.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "outcome.h"
 #include "qaw/filter.h"
 #include "qaw/host/module.h"
+#include "qaw/render/convert.h"
+#include "qaw/salvage/verdict.h"
 
 namespace qaw::tool {
 
@@ -19,19 +23,27 @@ inline constexpr std::uint64_t kNoTextWarningBytes = 512;
 
 struct Examination {
     Verdict verdict = Verdict::NotADocument;
-    std::string reason;      // damaged: why
+    std::string reason;      // damaged or not a document: why
     std::string formatName;  // the name the module gave, when it opened the file
-    bool signature = false;  // the file begins with the format's signature
     std::uint64_t characters = 0;
+    std::vector<std::string> warnings;  // a document: what the module leaves out
 };
 
 enum class Reach : std::uint8_t {
-    Whole,      // replays to the end: a read that fails makes the file damaged
-    FirstText,  // stops at the end of the first paragraph with a character
+    Whole,      // replays to the end, and the verdict is the judge's
+    FirstText,  // stops at the end of the first paragraph with a character: characters only
 };
 
-// Replays the document in file (whose descriptor is fd) into a sink that counts characters.
-Examination examine(const host::Module &module, HostFile &file, int fd, Reach reach);
+// Replays the document in file, whose bytes are `bytes`, into a sink that counts characters.
+Examination examine(const host::Module &module, HostFile &file, std::span<const std::uint8_t> bytes,
+                    Reach reach);
+
+// How the module's read ended, from a conversion's status (Failed, the host kit's own
+// failure, has no reading: nullopt).
+std::optional<salvage::ReadEnd> readEndOf(render::ConvertStatus status);
+
+// The tool's words for the judge's verdict.
+Verdict verdictOf(salvage::Kind kind);
 
 // The warning for a document of size bytes that yielded that many characters, if any.
 std::optional<std::string> noTextWarning(std::uint64_t size, std::uint64_t characters);
@@ -39,13 +51,5 @@ std::optional<std::string> noTextWarning(std::uint64_t size, std::uint64_t chara
 // The warning for a conversion that wrote count bytes as U+FFFD because they stand for no
 // character in the code page, if any.
 std::optional<std::string> replacedBytesWarning(std::uint64_t count, std::string_view codePage);
-
-// The reasons given for a damaged file: one that begins as a document but that the module
-// refuses to open, and one it opens but cannot read to its end.
-std::string refusedReason();
-std::string readFailedReason();
-// And one that opens and reads but yields no text, of which salvage recovers text: its layout
-// area was overwritten (a zero-filled tail).
-std::string noTextDamagedReason();
 
 }  // namespace qaw::tool

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include "files.h"
+#include "qaw/file_layout.h"
+#include "qaw/salvage/verdict.h"
 
 namespace qaw::tool {
 namespace {
@@ -25,29 +28,41 @@ bool readAll(int fd, std::string &bytes) {
     }
 }
 
-// Whether the regular file at path begins with the signature; never blocks.
-bool looksLikeDocument(const std::filesystem::path &path) {
+// Why the regular file at path is not a document, or nothing when it begins as one; never
+// blocks.
+std::optional<std::string> notADocument(const std::filesystem::path &path, std::uint64_t &size) {
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    return fd.get() >= 0 && beginsAsDocument(fd.get());
+    if (fd.get() < 0) return "cannot open it: " + std::generic_category().message(errno);
+    struct stat status {};
+    if (::fstat(fd.get(), &status) == 0) size = static_cast<std::uint64_t>(status.st_size);
+    const std::string head = leadingBytes(fd.get(), QAW_DOCUMENT_HEAD_SIZE);
+    const salvage::Verdict verdict =
+        salvage::judgeStructure({reinterpret_cast<const std::uint8_t *>(head.data()), head.size()});
+    if (verdict.kind != salvage::Kind::NotADocument) return std::nullopt;
+    return verdict.reason;
 }
 
 // The documents under directory, in name order.
 std::string addDocumentsUnder(const std::filesystem::path &directory, InputList &list) {
     std::vector<std::filesystem::path> found;
+    const std::size_t skippedBefore = list.skipped.size();
     std::error_code error;
     std::filesystem::recursive_directory_iterator walk(directory, error);
     if (error) return directory.string() + ": " + error.message();
     for (auto end = std::filesystem::end(walk); walk != end; walk.increment(error)) {
         std::error_code typeError;
         if (!walk->is_regular_file(typeError) || walk->is_symlink(typeError)) continue;
-        if (looksLikeDocument(walk->path())) {
-            found.push_back(walk->path());
+        std::uint64_t size = 0;
+        if (auto reason = notADocument(walk->path(), size)) {
+            list.skipped.push_back({walk->path().native(), std::move(*reason), size});
         } else {
-            ++list.skipped;
+            found.push_back(walk->path());
         }
     }
     if (error) return directory.string() + ": " + error.message();
     std::sort(found.begin(), found.end());
+    std::sort(list.skipped.begin() + static_cast<std::ptrdiff_t>(skippedBefore), list.skipped.end(),
+              [](const SkippedFile &a, const SkippedFile &b) { return a.path < b.path; });
     list.directories.push_back(directory);
     for (std::filesystem::path &path : found) {
         list.inputs.push_back({std::move(path).native(), list.directories.size() - 1});

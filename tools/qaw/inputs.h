@@ -2,6 +2,7 @@
 // NUL-separated), and found under directories by their signature.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,11 +27,18 @@ struct InputRequest {
     bool recursive = false;
 };
 
+// A file under a directory given with --recursive that is not a document.
+struct SkippedFile {
+    std::string path;
+    std::string reason;
+    std::uint64_t size = 0;
+};
+
 struct InputList {
     std::vector<Input> inputs;
     std::vector<std::filesystem::path> directories;  // the directories given with --recursive
-    std::string error;        // why the list cannot be made; empty when it was
-    std::size_t skipped = 0;  // files under the directories that are not documents
+    std::string error;                 // why the list cannot be made; empty when it was
+    std::vector<SkippedFile> skipped;  // files under the directories that are not documents
 };
 
 InputList gatherInputs(const InputRequest &request);

@@ -13,10 +13,11 @@ constexpr std::array<std::pair<Verdict, std::string_view>, 4> kVerdicts = {{
     {Verdict::Unreadable, "unreadable"},
 }};
 
-constexpr std::array<std::pair<Outcome, std::string_view>, 3> kOutcomes = {{
+constexpr std::array<std::pair<Outcome, std::string_view>, 4> kOutcomes = {{
     {Outcome::Converted, "converted"},
     {Outcome::Failed, "failed"},
     {Outcome::Salvaged, "salvaged"},
+    {Outcome::Skipped, "skipped"},
 }};
 
 }  // namespace
@@ -47,6 +48,14 @@ std::vector<Outcome> allOutcomes() {
     all.reserve(std::size(kOutcomes));
     for (const auto &entry : kOutcomes) all.push_back(entry.first);
     return all;
+}
+
+std::string salvagedSentence(const FileResult &result) {
+    const std::string figures =
+        result.salvage ? ": " + salvage::describe(*result.salvage) : std::string();
+    return result.salvagedFrom == SalvagedFrom::Salvage
+               ? "salvaged: wrote what salvage recovers" + figures
+               : "salvaged: wrote the module's own read, as salvage recovers no more" + figures;
 }
 
 }  // namespace qaw::tool

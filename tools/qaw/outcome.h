@@ -15,7 +15,7 @@ namespace qaw::tool {
 // What a file is, as the module sees it.
 enum class Verdict : std::uint8_t {
     Document,      // it opens and reads to its end
-    Damaged,       // it begins as the format but the module refuses it or a read fails
+    Damaged,       // it begins as the format, and its structure or the module's read shows damage
     NotADocument,  // not the format at all
     Unreadable,    // not a readable regular file (missing, a directory, a FIFO, no permission)
 };
@@ -25,6 +25,13 @@ enum class Outcome : std::uint8_t {
     Converted,  // the output is whole and in place
     Salvaged,   // damaged, and the output holds what salvage recovered (--salvage)
     Failed,     // nothing was written for it; the reason says why
+    Skipped,    // found under a directory (-r) and not a document; the reason says why
+};
+
+// What a salvaged output holds.
+enum class SalvagedFrom : std::uint8_t {
+    Salvage,  // the image salvage rebuilt, which yields more than the module's own read
+    Module,   // the module's own read of the damaged document, as salvage recovers no more
 };
 
 std::string_view verdictWord(Verdict verdict);
@@ -41,7 +48,11 @@ struct FileResult {
     std::string reason;                 // empty when converted
     std::vector<std::string> warnings;  // one line each
     std::uint64_t inputBytes = 0;
-    std::optional<salvage::Report> salvage;  // salvaged: what was recovered
+    std::optional<salvage::Report> salvage;  // salvaged: what salvage recovers
+    SalvagedFrom salvagedFrom = SalvagedFrom::Salvage;
 };
+
+// The line a salvaged result gives on standard error: which read was written, and the figures.
+std::string salvagedSentence(const FileResult &result);
 
 }  // namespace qaw::tool

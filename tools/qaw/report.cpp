@@ -85,6 +85,10 @@ std::string reportLine(const ReportEntry &entry, const RunFacts &facts) {
                        result.reason.empty() ? std::nullopt : std::optional(result.reason))
         .list("warnings", result.warnings)
         .number("input_bytes", result.inputBytes);
+    if (result.outcome == Outcome::Salvaged) {
+        line.field("salvaged_from",
+                   result.salvagedFrom == SalvagedFrom::Salvage ? "salvage" : "module");
+    }
     if (result.salvage) salvageFields(line, *result.salvage);
     if (entry.stamp) {
         line.number("output_bytes", entry.stamp->size)

@@ -57,6 +57,11 @@ int runReport(const ReportOptions &options) {
         }
     }
     for (const auto &[input, entry] : last) {
+        if (entry.result.outcome == Outcome::Skipped) {
+            text += "skipped: " + input + ": " + entry.result.reason + "\n";
+        }
+    }
+    for (const auto &[input, entry] : last) {
         if (entry.result.outcome == Outcome::Salvaged) {
             text += "salvaged: " + input + ": " + entry.salvage + "\n";
         }

@@ -3,7 +3,9 @@
 
 #include "commands.h"
 #include "console.h"
+#include "examine.h"
 #include "files.h"
+#include "qaw/host/fd_file.h"
 #include "salvaging.h"
 
 namespace qaw::tool {
@@ -21,7 +23,13 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
         reportError(name, input.error);
         return kExitFailed;
     }
-    const salvage::Result salvaged = salvageFile(input.fd.get());
+    std::string problem;
+    const std::optional<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get(), problem);
+    if (!bytes) {
+        reportError(name, problem);
+        return kExitFailed;
+    }
+    const salvage::Result salvaged = salvage::salvage(*bytes);
     if (!salvaged.ok()) {
         reportError(name, "salvage recovers nothing: " + salvaged.refusal);
         return kExitFailed;
@@ -29,22 +37,33 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
     const std::optional<host::Module> module = loadModule(common);
     if (!module) return kExitFailed;
     // The image is what the module will be given: it must read, or it is not written.
-    if (!imageReads(*module, salvaged.image)) {
+    if (!imageCharacters(*module, salvaged.image)) {
         reportError(name, "the salvaged image does not read; nothing was written");
         return kExitFailed;
     }
+    host::FdFile file(input.fd.get());
+    const Examination found = examine(*module, file.hostFile(), *bytes, Reach::Whole);
     try {
         writeWholeFile(options.output, salvaged.image);
     } catch (const std::exception &error) {
         reportError(options.output.string(), error.what());
         return kExitFailed;
     }
-    if (!salvaged.report.damaged()) {
+    if (found.verdict == Verdict::Document && !salvaged.report.damaged()) {
         reportError(name, "sound: nothing to salvage; " + options.output.string() +
                               " holds the same document");
         return kExitOk;
     }
-    reportError(name, "salvaged: " + salvage::describe(salvaged.report));
+    const std::string damage =
+        found.verdict == Verdict::Damaged ? "damaged: " + found.reason + "; " : "";
+    if (!salvaged.report.damaged()) {
+        // Salvage reads the texts where the module reads them, so it keeps what the module
+        // reads: the damage lies where neither can look past it.
+        reportError(name, damage + "salvage keeps what the module reads, no more: " +
+                              salvage::describe(salvaged.report));
+        return kExitFailed;
+    }
+    reportError(name, damage + "salvaged: " + salvage::describe(salvaged.report));
     return kExitFailed;  // the document is not whole
 }
 

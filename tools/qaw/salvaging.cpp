@@ -11,45 +11,52 @@
 
 namespace qaw::tool {
 
-std::optional<std::vector<std::uint8_t>> wholeFile(int fd) {
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) return bytes;
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-}
-
-salvage::Result salvageFile(int fd) {
+std::optional<std::vector<std::uint8_t>> wholeFile(int fd, std::string &reason) {
     struct stat status {};
     if (::fstat(fd, &status) == 0 &&
-        static_cast<std::uint64_t>(status.st_size) > kSalvageLimitBytes) {
-        salvage::Result tooLarge;
-        tooLarge.refusal =
-            "larger than salvage reads (" + std::to_string(kSalvageLimitBytes >> 20) + " MiB)";
-        return tooLarge;
+        static_cast<std::uint64_t>(status.st_size) > kWholeFileLimitBytes) {
+        reason =
+            "larger than any document (" + std::to_string(kWholeFileLimitBytes >> 30) + " GiB)";
+        return std::nullopt;
     }
-    const std::optional<std::vector<std::uint8_t>> bytes = wholeFile(fd);
-    if (!bytes) {
-        salvage::Result failed;
-        failed.refusal = std::string("cannot read it: ") + std::strerror(errno);
-        return failed;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    std::vector<std::uint8_t> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t got =
+            ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(bytes.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            reason = std::string("cannot read it: ") + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (got == 0) return bytes;
+        if (bytes.size() + static_cast<std::size_t>(got) > kWholeFileLimitBytes) {
+            reason = "larger than any document";
+            return std::nullopt;
+        }
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + got);
     }
-    return salvage::salvage(*bytes);
 }
 
-bool salvageFindsText(int fd) {
-    const salvage::Result salvaged = salvageFile(fd);
-    return salvaged.ok() && salvaged.report.damaged() && salvaged.report.textBytesRecovered > 0;
-}
-
-bool imageReads(const host::Module &module, const std::vector<std::uint8_t> &image) {
+std::optional<std::uint64_t> imageCharacters(const host::Module &module,
+                                             const std::vector<std::uint8_t> &image) {
     host::MemoryFile file(image);
-    // No descriptor: the image is in memory, and what matters is only whether it reads.
-    return examine(module, file.hostFile(), -1, Reach::Whole).verdict == Verdict::Document;
+    const Examination found = examine(module, file.hostFile(), image, Reach::Whole);
+    if (found.verdict != Verdict::Document) return std::nullopt;
+    return found.characters;
+}
+
+SalvageChoice weighSalvage(const host::Module &module, std::span<const std::uint8_t> bytes,
+                           std::uint64_t moduleCharacters) {
+    SalvageChoice choice;
+    choice.salvaged = salvage::salvage(bytes);
+    if (!choice.salvaged.ok()) return choice;
+    if (const auto characters = imageCharacters(module, choice.salvaged.image)) {
+        choice.imageCharacters = *characters;
+        choice.recoversMore = *characters > moduleCharacters;
+    }
+    return choice;
 }
 
 void salvageFields(JsonObject &object, const salvage::Report &report) {

@@ -1,9 +1,11 @@
-// Salvage as the command uses it: a damaged input read whole and rebuilt into a sound
-// image, and the figures that the report, check and standard error give of it.
+// Salvage as the command uses it: the bytes of an input read whole for the judge and for
+// salvage, the choice between what salvage recovers and what the module reads itself, and
+// the figures that the report, check and standard error give of it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,23 +15,30 @@
 
 namespace qaw::tool {
 
-// The hint a refusal gives when --salvage was not asked for.
+// The hint a refusal gives when --salvage was not asked for and salvage recovers more.
 inline constexpr std::string_view kSalvageHint = " (--salvage recovers what it still holds)";
 
-// The whole file behind fd, read from its start; nullopt with errno set when it cannot be.
-std::optional<std::vector<std::uint8_t>> wholeFile(int fd);
+// A document's offsets are 32-bit, and its texts and index take at most about 1 GiB: a
+// larger file is read whole by nothing.
+inline constexpr std::uint64_t kWholeFileLimitBytes = std::uint64_t{2} << 30;
 
-// Salvage reads a file whole; a document is far smaller than this.
-inline constexpr std::uint64_t kSalvageLimitBytes = std::uint64_t{64} << 20;
+// The whole file behind fd, read from its start; nullopt with the reason when it cannot be
+// (a read error, or a file over the limit).
+std::optional<std::vector<std::uint8_t>> wholeFile(int fd, std::string &reason);
 
-// Salvage of the file behind fd; a read error or a file over the limit becomes the refusal.
-salvage::Result salvageFile(int fd);
+// What salvage makes of a damaged document, weighed against the module's own read of it.
+struct SalvageChoice {
+    salvage::Result salvaged;
+    std::uint64_t imageCharacters = 0;  // what the module reads of the image
+    // The image reads to its end and yields more characters than the module's own read.
+    bool recoversMore = false;
+};
+SalvageChoice weighSalvage(const host::Module &module, std::span<const std::uint8_t> bytes,
+                           std::uint64_t moduleCharacters);
 
-// Whether salvage finds text in a document that the module reads as empty: then it is damaged.
-bool salvageFindsText(int fd);
-
-// Whether the module opens the image and reads it to its end.
-bool imageReads(const host::Module &module, const std::vector<std::uint8_t> &image);
+// Whether the module opens the image and reads it to its end, and its characters.
+std::optional<std::uint64_t> imageCharacters(const host::Module &module,
+                                             const std::vector<std::uint8_t> &image);
 
 // The figures as fields of a JSON line: "salvage" (the line for a person), the records and
 // text bytes recovered and known, and what was supplied and dropped.

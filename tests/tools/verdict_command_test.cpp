@@ -1,0 +1,121 @@
+// One verdict everywhere: check, convert, the report and salvage say the same of a file that
+// the module opens but whose structure shows damage; -r counts every file it examines.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "qaw/writer/document.h"
+#include "qaw/writer/markup.h"
+#include "qaw_command.h"
+
+namespace {
+
+using qaw::test::CommandResult;
+using qaw::test::contains;
+using qaw::test::readFile;
+using qaw::test::runQaw;
+using qaw::test::TempDir;
+using qaw::test::writeFile;
+
+std::vector<std::uint8_t> paragraphs(int count, std::int16_t start = 0) {
+    std::string markup = start > 0 ? "@start " + std::to_string(start) + "\n" : "";
+    for (int n = 0; n < count; ++n) {
+        markup += "Paragraph " + std::to_string(n) + " of a report that matters.\n\n";
+    }
+    return qaw::writer::build(qaw::writer::parseMarkup(markup));
+}
+
+// Record 3's text length made shorter: the module reads record 4 from the wrong place.
+std::vector<std::uint8_t> misread() {
+    std::vector<std::uint8_t> bytes = paragraphs(17);
+    bytes[qaw::writer::file::kIndexStart + qaw::writer::file::kEntrySize * 3 +
+          qaw::writer::file::kEntryTextLength] -= 9;
+    return bytes;
+}
+
+TEST(VerdictCommand, CheckConvertReportAndSalvageAgreeOnADocumentTheModuleMisreads) {
+    const TempDir dir;
+    writeFile(dir / "misread.qaw", misread());
+    const std::string reason = "record 4's index entry at offset 82 puts its text at offset ";
+
+    const CommandResult check = runQaw({"check", dir / "misread.qaw"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_TRUE(check.out.starts_with((dir / "misread.qaw").string() + ": damaged: " + reason))
+        << check.out;
+
+    const CommandResult refused = runQaw(
+        {"convert", dir / "misread.qaw", "-o", dir / "m.txt", "--report", dir / "report.jsonl"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(contains(refused.err, ": damaged: " + reason)) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "m.txt"));
+    const std::string line = readFile(dir / "report.jsonl");
+    EXPECT_TRUE(contains(line, R"("outcome":"failed","verdict":"damaged","reason":")" + reason))
+        << line;
+    EXPECT_TRUE(contains(runQaw({"report", dir / "report.jsonl"}).out, "failed: 1\n"));
+
+    // Salvage reads the texts where the module reads them: it recovers no more, and --salvage
+    // writes the module's own read and says so.
+    const CommandResult salvaged =
+        runQaw({"convert", "--salvage", dir / "misread.qaw", "-o", dir / "m.txt"});
+    EXPECT_EQ(salvaged.status, 1);
+    EXPECT_TRUE(contains(salvaged.err, "salvaged: wrote the module's own read")) << salvaged.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "m.txt"));
+    EXPECT_FALSE(contains(refused.err, "--salvage recovers")) << refused.err;
+
+    const CommandResult repaired =
+        runQaw({"salvage", dir / "misread.qaw", "-o", dir / "repaired.qaw"});
+    EXPECT_EQ(repaired.status, 1);
+    EXPECT_FALSE(contains(repaired.err, "sound")) << repaired.err;
+    EXPECT_TRUE(contains(repaired.err, "damaged: " + reason)) << repaired.err;
+}
+
+TEST(VerdictCommand, RecordsBeforeTheStartRecordAreAWarning) {
+    const TempDir dir;
+    writeFile(dir / "started.qaw", paragraphs(8, 3));
+    const CommandResult converted = runQaw(
+        {"convert", dir / "started.qaw", "-o", dir / "s.txt", "--report", dir / "report.jsonl"});
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    const std::string warning = "reading begins at the start record, record 3";
+    EXPECT_TRUE(contains(converted.err, "warning: " + warning)) << converted.err;
+    EXPECT_TRUE(contains(readFile(dir / "report.jsonl"), warning));
+    EXPECT_TRUE(readFile(dir / "s.txt").starts_with("Paragraph 3 "));
+    EXPECT_EQ(runQaw({"convert", "--strict", dir / "started.qaw", "-o", dir / "t.txt"}).status, 1);
+}
+
+TEST(VerdictCommand, RecursiveCountsEveryFileItExamines) {
+    const TempDir dir;
+    std::filesystem::create_directories(dir / "in" / "sub");
+    // Documents whose discarded first bytes are anything at all.
+    std::mt19937 random(11);
+    for (const char *name : {"in/a.qaw", "in/sub/b.dat"}) {
+        std::vector<std::uint8_t> bytes = paragraphs(3);
+        bytes[0] = static_cast<std::uint8_t>(random());
+        bytes[1] = static_cast<std::uint8_t>(random());
+        writeFile(dir / name, bytes);
+    }
+    std::vector<std::uint8_t> unsigned_ = paragraphs(3);
+    unsigned_[2] ^= 0xFF;
+    writeFile(dir / "in/lost.qaw", unsigned_);
+    writeFile(dir / "in/notes.txt", "Shopping: bread.\n");
+
+    const CommandResult run = runQaw(
+        {"convert", "-r", dir / "in", "--outdir", dir / "out", "--report", dir / "report.jsonl"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.err, "converted 2 of 2; 0 failed; 2 skipped (not documents)"))
+        << run.err;
+    const std::string report = readFile(dir / "report.jsonl");
+    for (const char *name : {"in/lost.qaw", "in/notes.txt"}) {
+        EXPECT_TRUE(contains(report, R"({"input":")" + (dir / name).string() +
+                                         R"(","output":"","outcome":"skipped",)"
+                                         R"("verdict":"not-a-document","reason":"not a Q&A )"
+                                         R"(Write document: offsets 2 and 3)"))
+            << report;
+    }
+    const CommandResult summary = runQaw({"report", dir / "report.jsonl"});
+    EXPECT_TRUE(contains(summary.out, "inputs: 4\n")) << summary.out;
+    EXPECT_TRUE(contains(summary.out, "skipped: 2\n")) << summary.out;
+    EXPECT_TRUE(contains(summary.out, "skipped: " + (dir / "in/lost.qaw").string() + ": not a Q&A"))
+        << summary.out;
+}
+
+}  // namespace
