@@ -60,7 +60,6 @@ class Judge {
     bool texts();
     bool noOverlaps();
     bool countLeavesNothingOut();
-    bool chainedEntries(std::size_t from, std::size_t to, std::uint64_t indexEnd) const;
 
     Bytes bytes_;
     std::uint64_t size_;
@@ -212,66 +211,48 @@ bool Judge::noOverlaps() {
     return true;
 }
 
-// Whether the entries from `from` up to `to` lie whole before indexEnd and each text follows
-// the one before it, as a writer lays them, with some text among them.
-bool Judge::chainedEntries(std::size_t from, std::size_t to, std::uint64_t indexEnd) const {
-    if (to <= from || entryAt(to) > indexEnd || indexEnd > size_) return false;
-    std::uint64_t textBytes = 0;
-    for (std::size_t r = from; r < to; ++r) {
-        const Entry e = entry(bytes_, r);
-        if (e.length > QAW_MAX_TEXT_LENGTH || e.position + e.length > size_) return false;
-        if (r > 0) {
-            const Entry before = entry(bytes_, r - 1);
-            if (e.position != before.position + before.length) return false;
-        }
-        textBytes += e.length;
-    }
-    return textBytes > 0;
-}
-
-// The entries after the counted ones, up to where the texts begin, that continue the texts
-// exactly: the count is short of them, and their texts are never read.
+// The entries after the counted ones that continue the index: each lies before every text
+// the module reads, before the layout area, and before its own text, and the texts of
+// entries of one window follow one another. At least one such link, an exact match of four
+// bytes, is needed: bytes that merely happen to lie there are slack, not entries.
 bool Judge::countLeavesNothingOut() {
     const std::uint64_t countAt = layout_ + QAW_LAYOUT_RECORD_COUNT;
-    std::uint64_t firstText = size_;
-    for (const ReadText &text : structure_.texts) firstText = std::min(firstText, text.from);
-    // Entries never reach into the layout area or the texts the module reads.
-    const std::uint64_t room = layout_ >= indexEnd_ ? std::min(firstText, layout_) : firstText;
+    std::uint64_t room = size_;
+    for (const ReadText &text : structure_.texts) room = std::min(room, text.from);
+    if (layout_ >= indexEnd_) room = std::min(room, layout_);
     const auto counted = static_cast<std::size_t>(count_);
     std::size_t found = counted;
-    if (counted == 0) {
-        // No count to go on: the first entry's text must begin right where an index of
-        // entries that chain to it would end, or the layout area right after such an index.
-        if (size_ < entryAt(1)) return true;
-        const Entry first = entry(bytes_, 0);
-        found = 0;
-        for (const std::uint64_t end : {first.position, layout_}) {
-            if (end < entryAt(1) || (end - QAW_INDEX_START) % QAW_INDEX_ENTRY_SIZE != 0) continue;
-            const std::uint64_t records = (end - QAW_INDEX_START) / QAW_INDEX_ENTRY_SIZE;
-            if (records > QAW_MAX_RECORDS || first.position < end) continue;
-            if (end == first.position && layout_ < end) continue;
-            if (chainedEntries(0, static_cast<std::size_t>(records), end)) {
-                found = static_cast<std::size_t>(records);
-                break;
-            }
+    std::size_t links = 0;
+    std::uint64_t textBytes = 0;
+    std::uint64_t firstText = room;  // the lowest text of the entries found
+    std::uint64_t textsEnd = 0;
+    for (std::size_t r = counted; r < QAW_MAX_RECORDS && entryAt(r + 1) <= room; ++r) {
+        const Entry e = entry(bytes_, r);
+        if (e.length > QAW_MAX_TEXT_LENGTH || e.position + e.length > size_ ||
+            e.position < entryAt(r + 1)) {
+            break;
         }
-        if (found == 0) return true;
-    } else {
-        while (found < QAW_MAX_RECORDS && entryAt(found + 1) <= room &&
-               chainedEntries(found, found + 1, room)) {
-            ++found;
+        const bool linked =
+            r > 0 && (r % QAW_INDEX_WINDOW != 0 || r == counted) &&
+            e.position == entry(bytes_, r - 1).position + entry(bytes_, r - 1).length;
+        // Inside a window every text follows the one before; only a window's first may not.
+        if (!linked && r % QAW_INDEX_WINDOW != 0) break;
+        if (e.length != 0) firstText = std::min(firstText, e.position);
+        if (entryAt(r + 1) > firstText) break;
+        textBytes += e.length;
+        textsEnd = std::max(textsEnd, e.position + e.length);
+        // An entry is borne out by its own link or by a link of a later entry of its window.
+        if (linked) {
+            ++links;
+            found = r + 1;
         }
-        if (found == counted) return true;
-        // Empty entries alone prove nothing.
-        if (!chainedEntries(counted, found, room)) return true;
     }
-    const std::uint64_t textsEnd =
-        entry(bytes_, found - 1).position + entry(bytes_, found - 1).length;
+    if (found == counted || links == 0 || textBytes == 0) return true;
     return damaged("the record count " + std::to_string(count_) + " at " + at(countAt) +
                        " leaves out records " + std::to_string(counted) + " to " +
                        std::to_string(found - 1) + ": their index entries from " +
-                       at(entryAt(counted)) + " continue the texts up to " + at(textsEnd) +
-                       ", which are never read",
+                       at(entryAt(counted)) + " continue the index, with texts up to " +
+                       at(textsEnd) + " that are never read",
                    counted, entryAt(counted));
 }
 

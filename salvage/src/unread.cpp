@@ -45,34 +45,51 @@ void warnBeforeStart(Bytes bytes, const Frame &frame, std::vector<Span> &account
                        (frame.start == 1 ? "is" : "are") + " not read");
 }
 
-// Bytes that no part of the structure accounts for, leaving out runs of zeros (padding).
-void warnUnaccounted(Bytes bytes, std::vector<Span> accounted, std::vector<std::string> &warnings) {
+// Whether text ends with a whole paragraph end, its codes read from its own start.
+bool endsParagraph(Bytes text) {
+    constexpr std::uint8_t kEscape = 0xFF;
+    constexpr std::uint8_t kParagraphEnd = 0x01;
+    bool ended = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != kEscape) {
+            ended = false;
+            ++i;
+            continue;
+        }
+        if (i + 1 >= text.size()) return false;
+        const std::uint8_t code = text[i + 1];
+        ended = code == kParagraphEnd;
+        i += code >= 0x20 && code <= 0x3F ? 4 : 2;  // the codes with two parameter bytes
+    }
+    return ended;
+}
+
+// A text that stops inside a paragraph where bytes follow that no part of the structure
+// accounts for: its length may have lost them. Slack after a text that ends its paragraph
+// is what other writers leave and is not said.
+void warnCutShort(Bytes bytes, const Structure &structure, std::vector<Span> accounted,
+                  std::vector<std::string> &warnings) {
     std::sort(accounted.begin(), accounted.end(),
               [](const Span &a, const Span &b) { return a.from < b.from; });
-    std::uint64_t covered = 0;
-    std::uint64_t total = 0;
-    std::size_t places = 0;
-    std::optional<Span> first;
-    const auto gap = [&](std::uint64_t from, std::uint64_t to) {
-        if (to <= from) return;
-        const auto part =
-            bytes.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-        if (std::all_of(part.begin(), part.end(), [](std::uint8_t b) { return b == 0; })) return;
-        total += to - from;
-        ++places;
-        if (!first) first = Span{from, to};
-    };
-    for (const Span &span : accounted) {
-        gap(covered, std::min<std::uint64_t>(span.from, bytes.size()));
-        covered = std::max(covered, span.to);
+    for (const ReadText &text : structure.texts) {
+        // The next part of the structure at or after the text's end.
+        const auto next =
+            std::lower_bound(accounted.begin(), accounted.end(), text.to,
+                             [](const Span &span, std::uint64_t at) { return span.from < at; });
+        const std::uint64_t until = next == accounted.end() ? bytes.size() : next->from;
+        if (until <= text.to) continue;
+        const auto gap = bytes.subspan(static_cast<std::size_t>(text.to),
+                                       static_cast<std::size_t>(until - text.to));
+        if (std::all_of(gap.begin(), gap.end(), [](std::uint8_t b) { return b == 0; })) continue;
+        const auto own = bytes.subspan(static_cast<std::size_t>(text.from),
+                                       static_cast<std::size_t>(text.to - text.from));
+        if (endsParagraph(own)) continue;
+        warnings.push_back("record " + std::to_string(text.record) + "'s text ends at " +
+                           at(text.to) + " inside a paragraph, and the " + bytesCount(gap.size()) +
+                           " after it up to " + at(until) +
+                           " belong to no record and are not read: text its length leaves out?");
+        return;
     }
-    gap(covered, bytes.size());
-    if (!first) return;
-    std::string line = bytesCount(total) + " that no index entry or layout field accounts for " +
-                       (total == 1 ? "is" : "are") + " not read, from " + at(first->from) + " to " +
-                       at(first->to);
-    if (places > 1) line += " and in " + std::to_string(places - 1) + " more places";
-    warnings.push_back(line + " (slack, or text the index no longer counts)");
 }
 
 void warnZeroTail(Bytes bytes, const Structure &structure, std::vector<std::string> &warnings) {
@@ -97,7 +114,7 @@ void warnUnread(Bytes bytes, const Frame &frame, Structure &structure) {
                                    {frame.layout, frame.layout + QAW_LAYOUT_AREA_SIZE}};
     for (const ReadText &text : structure.texts) accounted.push_back({text.from, text.to});
     warnBeforeStart(bytes, frame, accounted, warnings);
-    warnUnaccounted(bytes, std::move(accounted), warnings);
+    warnCutShort(bytes, structure, std::move(accounted), warnings);
     warnZeroTail(bytes, structure, warnings);
 }
 

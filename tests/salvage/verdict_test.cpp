@@ -42,7 +42,9 @@ TEST(Verdict, SoundDocumentsOfOtherShapesAreDocumentsWithTheSameText) {
     const struct {
         const char *name;
         Shape shape;
-        bool warned;  // slack that is not zeros is said to be left unread
+        // Random slack after a text that stops inside its paragraph (as record 49's does) is
+        // said to be left unread: it may be text the length lost.
+        bool warned;
     } cases[] = {
         {"the writer's own", {}, false},
         {"foreign discarded bytes", {.foreignBytes = true, .seed = 7}, false},
@@ -144,7 +146,7 @@ TEST(Verdict, WhatASoundDocumentMayLeaveUnreadIsAWarning) {
     const Judged cut = judgeRead(shortened);
     EXPECT_EQ(cut.verdict.kind, Kind::Document) << cut.verdict.reason;
     ASSERT_EQ(cut.verdict.warnings.size(), 1U);
-    EXPECT_NE(cut.verdict.warnings[0].find("5 bytes that no index entry"), std::string::npos)
+    EXPECT_NE(cut.verdict.warnings[0].find("record 129's text ends at offset"), std::string::npos)
         << cut.verdict.warnings[0];
 
     // Texts after the layout area, their tail overwritten with zeros.

@@ -29,38 +29,44 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
         reportError(name, problem);
         return kExitFailed;
     }
-    const salvage::Result salvaged = salvage::salvage(*bytes);
-    if (!salvaged.ok()) {
-        reportError(name, "salvage recovers nothing: " + salvaged.refusal);
-        return kExitFailed;
-    }
     const std::optional<host::Module> module = loadModule(common);
     if (!module) return kExitFailed;
-    // The image is what the module will be given: it must read, or it is not written.
-    if (!imageCharacters(*module, salvaged.image)) {
-        reportError(name, "the salvaged image does not read; nothing was written");
-        return kExitFailed;
-    }
     host::FdFile file(input.fd.get());
     const Examination found = examine(*module, file.hostFile(), *bytes, Reach::Whole);
+    const std::string damage =
+        found.verdict == Verdict::Damaged ? "damaged: " + found.reason + "; " : "";
+    const salvage::Result salvaged = salvage::salvage(*bytes);
+    if (!salvaged.ok()) {
+        reportError(name, damage + "salvage recovers nothing: " + salvaged.refusal);
+        return kExitFailed;
+    }
+    if (!salvaged.report.damaged()) {
+        if (found.verdict == Verdict::Document) {
+            try {
+                writeWholeFile(options.output, salvaged.image);
+            } catch (const std::exception &error) {
+                reportError(options.output.string(), error.what());
+                return kExitFailed;
+            }
+            reportError(name, "sound: nothing to salvage; " + options.output.string() +
+                                  " holds the same document");
+            return kExitOk;
+        }
+        // Salvage takes the texts where the module takes them: its image would be the same
+        // damaged document.
+        reportError(name, damage + "salvage recovers no more than the module reads (" +
+                              salvage::describe(salvaged.report) + "); nothing was written");
+        return kExitFailed;
+    }
+    // The image is what the module will be given: it must read, or it is not written.
+    if (!imageCharacters(*module, salvaged.image)) {
+        reportError(name, damage + "the salvaged image does not read; nothing was written");
+        return kExitFailed;
+    }
     try {
         writeWholeFile(options.output, salvaged.image);
     } catch (const std::exception &error) {
         reportError(options.output.string(), error.what());
-        return kExitFailed;
-    }
-    if (found.verdict == Verdict::Document && !salvaged.report.damaged()) {
-        reportError(name, "sound: nothing to salvage; " + options.output.string() +
-                              " holds the same document");
-        return kExitOk;
-    }
-    const std::string damage =
-        found.verdict == Verdict::Damaged ? "damaged: " + found.reason + "; " : "";
-    if (!salvaged.report.damaged()) {
-        // Salvage reads the texts where the module reads them, so it keeps what the module
-        // reads: the damage lies where neither can look past it.
-        reportError(name, damage + "salvage keeps what the module reads, no more: " +
-                              salvage::describe(salvaged.report));
         return kExitFailed;
     }
     reportError(name, damage + "salvaged: " + salvage::describe(salvaged.report));

@@ -18,11 +18,16 @@ std::size_t field32(const Bytes &bytes, std::size_t at) {
            (static_cast<std::size_t>(bytes[at + 3]) << 24);
 }
 
-Bytes fromMarkup(const std::string &path) {
+writer::Document fromMarkup(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    return writer::build(writer::parseMarkup(text.str()));
+    return writer::parseMarkup(text.str());
+}
+
+writer::Document foreign(writer::Document document, std::uint64_t seed) {
+    document.shape = writer::foreignShape(seed);
+    return document;
 }
 
 // Whether a flip at `at` leaves the text and the structure as they were.
@@ -45,9 +50,11 @@ std::vector<SoundShape> soundShapes(const std::string &samplesDir) {
     const Bytes windows = writer::build(severalWindows());
     writer::Document started = severalWindows();
     started.startRecord = 60;
+    const writer::Document letter = fromMarkup(samplesDir + "/letter.markup");
+    const writer::Document report = fromMarkup(samplesDir + "/report.markup");
     return {
-        {"letter", fromMarkup(samplesDir + "/letter.markup"), true},
-        {"report", fromMarkup(samplesDir + "/report.markup")},
+        {"letter", writer::build(letter), true},
+        {"report", writer::build(report)},
         {"windows", windows},
         {"windows-start-60", writer::build(started)},
         {"foreign-layout-first",
@@ -58,8 +65,13 @@ std::vector<SoundShape> soundShapes(const std::string &samplesDir) {
                                                      .foreignBytes = true,
                                                      .countHigh = 0x0102,
                                                      .seed = 4})},
+        {"writer-foreign-1", writer::build(foreign(severalWindows(), 1))},
+        {"writer-foreign-2", writer::build(foreign(severalWindows(), 2))},
+        {"writer-foreign-3", writer::build(foreign(started, 3))},
+        {"writer-foreign-letter", writer::build(foreign(letter, 4)), true},
+        {"writer-foreign-report", writer::build(foreign(report, 17)), true},
         {"foreign-letter-layout-first",
-         reshape(fromMarkup(samplesDir + "/letter.markup"),
+         reshape(writer::build(letter),
                  {.layout = Shape::Layout::BeforeTexts, .foreignBytes = true, .seed = 5}),
          true},
     };

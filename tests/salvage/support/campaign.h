@@ -18,7 +18,8 @@ struct SoundShape {
 };
 
 // The samples (from their markup in samplesDir), writer documents of three windows, and
-// the same laid out as other writers might lay them.
+// the same laid out as other programs might lay them (the writer's foreign shapes, and
+// shapes patched here: the layout area first or between windows, slack, count high bits).
 std::vector<SoundShape> soundShapes(const std::string &samplesDir);
 
 struct DamageCase {
