@@ -42,7 +42,9 @@ Finding check(const host::Module &module, const std::filesystem::path &path) {
     WatchedFile file(input.fd.get(), nullptr, nullptr);
     finding.found = examine(module, file.hostFile(), *bytes, Reach::Whole);
     if (finding.found.verdict == Verdict::Damaged) {
-        finding.salvage = weighSalvage(module, *bytes, finding.found.characters);
+        finding.salvage = weighSalvage(
+            module, *bytes,
+            finding.found.readToTheEnd ? std::optional(finding.found.characters) : std::nullopt);
         finding.salvage->salvaged.image = {};  // only the report is told
     }
     if (finding.found.verdict == Verdict::Document) {

@@ -131,7 +131,9 @@ Converted refused(const Conversion &conversion, const Job &job, const InputFile 
     try {
         host::FdFile probe(input.fd.get());
         const Examination read = examine(conversion.module, probe.hostFile(), bytes, Reach::Whole);
-        const SalvageChoice choice = weighSalvage(conversion.module, bytes, read.characters);
+        const SalvageChoice choice =
+            weighSalvage(conversion.module, bytes,
+                         read.readToTheEnd ? std::optional(read.characters) : std::nullopt);
         if (!conversion.salvage) {
             return failure(Verdict::Damaged,
                            damage + (choice.recoversMore ? std::string(kSalvageHint) : ""));

@@ -79,6 +79,7 @@ Examination examine(const host::Module &module, HostFile &file, std::span<const 
         }
     }
     found.characters = counter.count;
+    found.readToTheEnd = end == salvage::ReadEnd::Ended && reach == Reach::Whole;
     // A read stopped early took less than the structure says on purpose: no comparison.
     const bool whole = reach == Reach::Whole || end != salvage::ReadEnd::Ended;
     salvage::Verdict verdict = salvage::judge(bytes, {end, whole ? &coverage : nullptr});

@@ -26,6 +26,7 @@ struct Examination {
     std::string reason;      // damaged or not a document: why
     std::string formatName;  // the name the module gave, when it opened the file
     std::uint64_t characters = 0;
+    bool readToTheEnd = false;          // the module opened it and read it to its end
     std::vector<std::string> warnings;  // a document: what the module leaves out
 };
 

@@ -48,13 +48,13 @@ std::optional<std::uint64_t> imageCharacters(const host::Module &module,
 }
 
 SalvageChoice weighSalvage(const host::Module &module, std::span<const std::uint8_t> bytes,
-                           std::uint64_t moduleCharacters) {
+                           std::optional<std::uint64_t> moduleCharacters) {
     SalvageChoice choice;
     choice.salvaged = salvage::salvage(bytes);
     if (!choice.salvaged.ok()) return choice;
     if (const auto characters = imageCharacters(module, choice.salvaged.image)) {
         choice.imageCharacters = *characters;
-        choice.recoversMore = *characters > moduleCharacters;
+        choice.recoversMore = *characters > moduleCharacters.value_or(0);
     }
     return choice;
 }

@@ -26,7 +26,9 @@ inline constexpr std::uint64_t kWholeFileLimitBytes = std::uint64_t{2} << 30;
 // (a read error, or a file over the limit).
 std::optional<std::vector<std::uint8_t>> wholeFile(int fd, std::string &reason);
 
-// What salvage makes of a damaged document, weighed against the module's own read of it.
+// What salvage makes of a damaged document, weighed against the module's own read of it:
+// the characters that read yields when it reaches the document's end, else nothing, since a
+// read that fails is no output.
 struct SalvageChoice {
     salvage::Result salvaged;
     std::uint64_t imageCharacters = 0;  // what the module reads of the image
@@ -34,7 +36,7 @@ struct SalvageChoice {
     bool recoversMore = false;
 };
 SalvageChoice weighSalvage(const host::Module &module, std::span<const std::uint8_t> bytes,
-                           std::uint64_t moduleCharacters);
+                           std::optional<std::uint64_t> moduleCharacters);
 
 // Whether the module opens the image and reads it to its end, and its characters.
 std::optional<std::uint64_t> imageCharacters(const host::Module &module,
