@@ -10,6 +10,8 @@ finds qaw through QAW_OFFICE_QAW. Each LibreOffice run is bounded in time; Libre
 0 when a load fails, so every check looks at the output files and standard error. The PDFs
 and PNGs of their first pages stay in WORK_DIR to be looked at.
 """
+import html
+import json
 import os
 import re
 import shutil
@@ -29,6 +31,14 @@ EXTENSIONS = PREFIX / "lib/libreoffice/share/extensions"
 PROFILE = WORK / "profile"
 TMP = WORK / "tmp"
 # A name that a shell would split, unquote and run a command from.
+LAYOUT = (Path(__file__).resolve().parents[2] / "include/qaw/file_layout.h").read_text()
+
+
+def layout(name):
+    """A field's place, from the one table of the file layout."""
+    return int(re.search(rf"\b{name}\s*=\s*(0[xX][0-9A-Fa-f]+|\d+)", LAYOUT).group(1), 0)
+
+
 HOSTILE = "it's a \"quoted\" $(touch pwned) `touch pwned` name"
 
 
@@ -168,29 +178,57 @@ class Extension(unittest.TestCase):
                          WORK / "pdf" / f"{name}.pdf", WORK / f"extension-{name}"])
             self.assertEqual(shown.returncode, 0, shown.stderr)
 
-    def test_damaged_documents(self):
+    def test_damaged_documents_do_what_the_verdict_says(self):
+        """qaw check's verdict decides: a document opens whole; a damaged one opens with what
+        salvage recovers, marked in its properties, or is refused with the reason."""
         letter = (BUILD / "samples/letter.qaw").read_bytes()
-        (WORK / "damaged").mkdir()
-        cut = WORK / "damaged/cut.qaw"
-        cut.write_bytes(letter[:600])
-        # Cut inside its index: salvage recovers nothing.
-        lost = WORK / "damaged/lost.qaw"
-        lost.write_bytes(letter[:40])
-        done, refusal = soffice("odt", WORK / "damaged/odt", [cut, lost])
-        self.assertEqual(done.returncode, 0, refusal)
-        # The salvaged text opens, and its properties say what it is.
-        with zipfile.ZipFile(WORK / "damaged/odt/cut.odt") as odt:
-            meta = odt.read("meta.xml").decode("utf-8")
-        self.assertIn('<meta:user-defined meta:name="Q&amp;A Write verdict">damaged<', meta)
-        self.assertIn("<meta:keyword>salvaged</meta:keyword>", meta)
-        self.assertIn("recovered 11 of 14 records", meta)
-        done, stderr = soffice("txt:Text (encoded):UTF8", WORK / "damaged/txt",
-                               [WORK / "damaged/odt/cut.odt"])
-        self.assertEqual(office_text(WORK / "damaged/txt/cut.txt").splitlines(),
-                         expected_office_text(qaw_text(cut, "--salvage")).splitlines())
-        # The other is refused, with the reason.
-        self.assertFalse((WORK / "damaged/odt/lost.odt").exists())
-        self.assertRegex(refusal, r"qawfilter: lost\.qaw: damaged: .*salvage recovers nothing")
+        foreign = (WORK / "in/foreign-report.qaw").read_bytes()
+        past_end = bytearray(letter)
+        # The first record's text offset (where its window's texts begin) past the end.
+        entry = layout("QAW_INDEX_START") + layout("QAW_INDEX_ENTRY_TEXT_OFFSET")
+        past_end[entry:entry + 4] = (0x00FFFFFF).to_bytes(4, "little")
+        shapes = {"cut": letter[:600], "lost": letter[:40],
+                  "zeroed": letter[:-300] + bytes(300), "past-end": bytes(past_end),
+                  "foreign-cut": foreign[:len(foreign) * 2 // 3]}
+        folder = WORK / "damaged"
+        folder.mkdir()
+        for name, data in shapes.items():
+            (folder / f"{name}.qaw").write_bytes(data)
+        documents = [folder / f"{name}.qaw" for name in shapes]
+        done, refusals = soffice("odt", folder / "odt", documents)
+        self.assertEqual(done.returncode, 0, refusals)
+        opened = [folder / "odt" / f"{name}.odt" for name in shapes
+                  if (folder / "odt" / f"{name}.odt").exists()]
+        soffice("txt:Text (encoded):UTF8", folder / "txt", opened)
+        outcomes = set()
+        for document in documents:
+            verdict = json.loads(run([QAW, "check", "--json", document]).stdout)
+            odt = folder / "odt" / f"{document.stem}.odt"
+            with self.subTest(document=document.name, verdict=verdict["verdict"]):
+                if verdict["verdict"] == "document":
+                    self.assertEqual(
+                        office_text(folder / "txt" / f"{document.stem}.txt").splitlines(),
+                        expected_office_text(qaw_text(document)).splitlines())
+                    with zipfile.ZipFile(odt) as package:
+                        self.assertNotIn(b"salvaged", package.read("meta.xml"))
+                    continue
+                self.assertEqual(verdict["verdict"], "damaged")
+                outcomes.add(verdict["salvageable"])
+                if not verdict["salvageable"]:
+                    self.assertFalse(odt.exists())
+                    self.assertIn(f"qawfilter: {document.name}: damaged: {verdict['reason']}",
+                                  refusals)
+                    continue
+                with zipfile.ZipFile(odt) as package:
+                    meta = package.read("meta.xml").decode("utf-8")
+                self.assertIn('<meta:user-defined meta:name="Q&amp;A Write verdict">damaged<',
+                              meta)
+                self.assertIn("<meta:keyword>salvaged</meta:keyword>", meta)
+                self.assertIn(html.escape(verdict["salvage"], quote=False), meta)
+                self.assertEqual(
+                    office_text(folder / "txt" / f"{document.stem}.txt").splitlines(),
+                    expected_office_text(qaw_text(document, "--salvage")).splitlines())
+        self.assertEqual(outcomes, {True, False}, "both damaged outcomes are tried")
 
     def test_a_file_with_only_the_name_goes_to_other_readers(self):
         notes = WORK / "notes.qaw"

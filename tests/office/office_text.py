@@ -25,6 +25,7 @@ def expected_office_text(text):
             if piece:
                 paragraphs.append(piece)
                 pending = False
-    if pending:
+    # A text document always holds a paragraph, so an empty one exports as one empty line.
+    if pending or not paragraphs:
         paragraphs.append("")
     return "".join(p + "\n" for p in paragraphs)
