@@ -181,10 +181,12 @@ export function createViewer(root, { events } = {}) {
       probe.style.fontSize = '100px';
       const box = probe.getBoundingClientRect();
       probe.style.fontSize = '';
-      font = { chWidth: box.width / 10 / 100, lineHeight: box.height / 100 };
+      // Nothing to measure while the viewer is not shown: measured again when it is.
+      if (box.width > 0) font = { chWidth: box.width / 10 / 100, lineHeight: box.height / 100 };
     }
     const area = $('view');
-    return { ...font, width: area.clientWidth, height: area.clientHeight };
+    return { chWidth: 0.6, lineHeight: 1.25, ...font, width: area.clientWidth,
+      height: area.clientHeight };
   }
 
   // Font size so that the document's width fits the window, and the lines a page holds.
@@ -332,9 +334,9 @@ export function createViewer(root, { events } = {}) {
     const doc = state.document;
     if (!doc || doc.paragraphCount === 0 && doc.indexed) return 0;
     doc.index();
-    measure();
+    const metrics = measure();
     const starts = doc.pageStarts(PRINT_LINES);
-    layOutPrint($('print-view'), doc, starts, font, (sheet, paragraphs, first) =>
+    layOutPrint($('print-view'), doc, starts, metrics, (sheet, paragraphs, first) =>
       render(sheet, paragraphs, first));
     return doc.paragraphCount === 0 ? 0 : starts.length;
   }
@@ -442,6 +444,8 @@ export function createViewer(root, { events } = {}) {
   }
 
   listen();
+  // The font measured while the page loads, so that the first document does not wait for it.
+  measure();
   return {
     open,
     show: (n) => guarded(() => {
