@@ -94,15 +94,16 @@ function measure(starts, rootSelector, lineSelector) {
   };
 }
 
-// The model's checks on one output's boxes; `unit` is the size of a point in its pixels.
-function checkModel(output, boxes, unit) {
+// The model's checks on one output's boxes; `unit` is the size of a point in its pixels,
+// `columnPixels` the width of a column.
+function checkModel(output, boxes, unit, columnPixels) {
   const p = boxes.paragraphs;
   const pt = (pixels) => pixels / unit;
   const single = p['Single:'].lines;
   const double = p['Double:'].lines;
   const scripts = p['Scripts:'];
   const indented = p['Indented:'].lines;
-  const column = 7.2;
+  const column = pt(columnPixels);
   near(`${output}: single lines, 12pt apart`, pt(single[1].top - single[0].top), 12, 0.3);
   near(`${output}: double lines, 24pt apart`, pt(double[1].top - double[0].top), 24, 0.3);
   near(`${output}: a double-spaced paragraph starts one single line under the one before`,
@@ -143,9 +144,44 @@ try {
   await page.setViewport({ width: 1000, height: 1200 });
   await page.goto(pathToFileURL(html).href, { waitUntil: 'load' });
   const boxes = await page.evaluate(measure, starts, 'body', 'p');
-  checkModel('HTML', boxes, 96 / 72);
+  checkModel('HTML', boxes, 96 / 72, 7.2 * 96 / 72);
   await page.screenshot({ path: path.join(work, 'layout-html.png'), fullPage: true });
   await page.close();
+
+  // The viewer, at the size it chooses for the window: a point is a twelfth of it.
+  const viewer = await browser.newPage();
+  await viewer.setViewport({ width: 1000, height: 900 });
+  viewer.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+  await viewer.goto(pathToFileURL(viewerPage).href);
+  await viewer.waitForFunction(() => window.qawViewer);
+  await viewer.evaluate(async (b64) => {
+    const binary = atob(b64);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    await window.qawViewer.open(bytes);
+    window.qawViewer.show(1);
+  }, readFileSync(document).toString('base64'));
+  const sheet = () => viewer.evaluate(() => {
+    const box = document.getElementById('sheet').getBoundingClientRect();
+    const first = document.querySelector('#sheet .line:not(.page-break)').getBoundingClientRect();
+    return { top: box.top, text: first.top - box.top };
+  });
+  const shown = await viewer.evaluate(measure, starts, '#sheet', '.line');
+  const before = await sheet();
+  await viewer.screenshot({ path: path.join(work, 'layout-viewer.png') });
+  const pages = await viewer.evaluate(() => window.qawViewer.pages());
+  checkModel('viewer', shown, shown.fontSize / 12, shown.page.width / 85);
+  // The next page starts with its break: the sheet stays where it was, its first text one
+  // line lower.
+  await viewer.evaluate(() => window.qawViewer.show(2));
+  const after = await sheet();
+  near('viewer: the sheet stays put on a page that starts with a break', after.top, before.top, 0.5);
+  near('viewer: that page\'s text starts one line down', after.text - before.text, shown.fontSize, 0.5);
+  console.log(`viewer: ${pages} pages, font ${shown.fontSize}px; on the page that starts with a ` +
+    `break the sheet moved ${(after.top - before.top).toFixed(2)}px, its text ` +
+    `${(after.text - before.text).toFixed(2)}px lower`);
+  await viewer.screenshot({ path: path.join(work, 'layout-viewer-2.png') });
+  await viewer.close();
 } finally {
   await browser.close();
 }

@@ -169,7 +169,8 @@ try {
       .map((s) => s.textContent).join('').replace(/ /g, '');
     return [...document.querySelectorAll('#sheet .para')].map((p) => {
       const style = getComputedStyle(p);
-      const line = p.querySelector('.line');
+      // A page break's rule goes across the page: the first line of text has the indent.
+      const line = p.querySelector('.line:not(.page-break)') ?? p.querySelector('.line');
       return {
         align: style.textAlign,
         left: columns(style.marginLeft),
@@ -278,7 +279,9 @@ try {
     assert.ok((await open(fixtures.both)).ok);
     const shift = await page.evaluate(() => [...document.querySelectorAll('#sheet span')]
       .filter((s) => s.textContent === 'y').map((s) => getComputedStyle(s).verticalAlign));
-    assert.deepEqual(shift, ['super']);
+    // Raised, by the paragraph model's length.
+    assert.equal(shift.length, 1);
+    assert.ok(parseFloat(shift[0]) > 0, shift[0]);
   });
 
   await check('damaged and foreign files get a message, and the page stays usable', async () => {

@@ -1,7 +1,7 @@
 # Writes the viewer's numbers.js from its template: the host's event kinds and statuses, the
 # module's attribute and alignment numbers and units, and the code page's glyphs, each taken
 # from the header that defines it.
-# -DTEMPLATE -DOUTPUT -DHOST_DIR -DFILTER_HEADER -DGLYPHS_HEADER
+# -DTEMPLATE -DOUTPUT -DHOST_DIR -DFILTER_HEADER -DGLYPHS_HEADER -DLAYOUT_HEADER
 cmake_minimum_required(VERSION 3.25)
 
 file(READ ${TEMPLATE} script)
@@ -46,6 +46,20 @@ foreach(name ATTRIBUTE_BOLD ATTRIBUTE_UNDERLINE ATTRIBUTE_ITALIC ATTRIBUTE_SUPER
     TWIPS_PER_LINE_STEP)
   if(NOT module MATCHES "(^| )${name}: ")
     message(FATAL_ERROR "no QAW_${name} in ${FILTER_HEADER}")
+  endif()
+endforeach()
+
+# The paragraph model's numbers, which qaw's HTML and ODT follow too (paragraph_layout.h).
+file(STRINGS ${LAYOUT_HEADER} lines REGEX "^inline constexpr int k[A-Za-z]+ = [0-9]+;")
+set(layout "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^inline constexpr int (k[A-Za-z]+) = ([0-9]+);.*" "\\1: \\2, " entry "${line}")
+  string(APPEND layout "${entry}")
+endforeach()
+foreach(name kFontSizeTwips kTabStopColumns kScriptSizePercent kSuperscriptRisePercent
+    kSubscriptDropPercent)
+  if(NOT layout MATCHES "(^| )${name}: ")
+    message(FATAL_ERROR "no ${name} in ${LAYOUT_HEADER}")
   endif()
 endforeach()
 
@@ -96,11 +110,11 @@ string(REPLACE "'" "\\'" ascii "${ascii}")
 set(glyphs "\\uFFFD${controls}${ascii}${delete}${high}")
 
 foreach(pair "EVENTS;events" "OPEN;open" "READ;read" "COLUMN;column" "JUDGED;judged"
-    "MODULE;module")
+    "MODULE;module" "LAYOUT;layout")
   list(GET pair 0 mark)
   list(GET pair 1 variable)
-  if(variable STREQUAL "module")
-    set(value "{ ${module}}")
+  if(variable MATCHES "^(module|layout)$")
+    set(value "{ ${${variable}}}")
   else()
     set(value "${${variable}}")
   endif()

@@ -1,11 +1,24 @@
 // Lines as a screen lays them out: a paragraph's columns on the page, where its lines
 // break, and the screen lines it takes.
-import { MODULE } from './numbers.js';
+// Their sizes follow the one paragraph model that qaw's HTML and ODT follow too.
+import { LAYOUT, MODULE } from './numbers.js';
 import { PAGE_BREAK, SPACE, TAB } from './batch.js';
 
-const TAB_STOP = 8;  // columns between tab stops, counted from the paragraph's left column
+const TAB_STOP = LAYOUT.kTabStopColumns;  // columns, counted from the paragraph's left column
 const TWIPS_PER_COLUMN = MODULE.TWIPS_PER_COLUMN;
 const TWIPS_PER_LINE = MODULE.TWIPS_PER_LINE_STEP;
+
+// The model's sizes in ems of the text: a single line, and raised and lowered text (its
+// size, and its baseline's shift in ems of its own size, as CSS reckons vertical-align).
+export const TEXT = (() => {
+  const size = LAYOUT.kScriptSizePercent / 100;
+  return {
+    line: TWIPS_PER_LINE / LAYOUT.kFontSizeTwips,
+    scriptSize: size,
+    superscript: LAYOUT.kSuperscriptRisePercent / 100 / size,
+    subscript: -LAYOUT.kSubscriptDropPercent / 100 / size,
+  };
+})();
 
 export function clamp(value, low, high) {
   return Math.min(Math.max(value, low), high);

@@ -3,7 +3,7 @@
 // turns pages, finds text, and opens files chosen, dropped or given.
 import { ALIGNMENT, ATTRIBUTES, PAGE_BREAK, SPACE, TAB } from '../core/batch.js';
 import { openDocument, QawDocument } from '../core/document.js';
-import { clamp, columnsOf, lineStep, tabWidth, wrap } from '../core/layout.js';
+import { clamp, columnsOf, lineStep, tabWidth, TEXT, wrap } from '../core/layout.js';
 import { cellAt, markLine } from './copy.js';
 import { clearPrint, layOutPrint, PRINT_LINES } from './print.js';
 
@@ -17,6 +17,10 @@ export function createViewer(root, { events } = {}) {
   const $ = (id) => root.querySelector(`#${id}`);
   const box = root.querySelector('.qaw-viewer');
   const target = events ?? box;
+  box.style.setProperty('--line', String(TEXT.line));
+  box.style.setProperty('--script-size', String(TEXT.scriptSize));
+  box.style.setProperty('--superscript', `${TEXT.superscript}em`);
+  box.style.setProperty('--subscript', `${TEXT.subscript}em`);
   const state = {
     document: null,
     starts: [],        // first paragraph of each page
@@ -126,7 +130,11 @@ export function createViewer(root, { events } = {}) {
       wrap(paragraph.units, paragraph.length, columns, (from, to) => {
         appendLine(para, paragraph, number, from, to,
           lineNumber === 0 ? columns.first - columns.left : 0, highlight);
-        if (lineNumber === 0 && para.lastChild) {
+        if (paragraph.units[from] === PAGE_BREAK) {
+          // Its rule goes across the page, whatever the paragraph's indents.
+          para.lastChild.style.marginLeft = `${-columns.left}ch`;
+          para.lastChild.style.width = `${page.width}ch`;
+        } else if (lineNumber === 0 && para.lastChild) {
           para.lastChild.style.marginLeft = `${columns.first - columns.left}ch`;
         }
         lineNumber += 1;
