@@ -8,48 +8,22 @@ import textwrap
 
 source, version, date, maintainer = sys.argv[1:5]
 
-section = []
-inside = False
 with open(source, encoding="utf-8") as changelog:
-    for line in changelog:
-        if line.startswith("## "):
-            if inside:
-                break
-            inside = re.match(rf"## {re.escape(version)}\b", line) is not None
-        elif inside:
-            section.append(line.rstrip("\n"))
-if not inside and not section:
+    text = changelog.read()
+found = re.search(rf"^## {re.escape(version)}\b.*?\n(.*?)(?=^## |\Z)", text, re.M | re.S)
+if not found:
     sys.exit(f"{source} has no section '## {version}'")
 
-# Paragraphs and list items, each as one line of text, under their heading.
-entries = []  # (heading or None, [items])
-current = (None, [])
-entries.append(current)
-for line in section:
-    if line.startswith("### "):
-        current = (line[4:].strip(), [])
-        entries.append(current)
-    elif line.startswith("- "):
-        current[1].append(line[2:].strip())
-    elif line.strip() and current[1] and line.startswith(" "):
-        current[1][-1] += " " + line.strip()
-    elif line.strip():
-        if current[1] and not current[1][-1].endswith("\n"):
-            current[1][-1] += " " + line.strip()
-        else:
-            current[1].append(line.strip())
-    elif current[1]:
-        current[1][-1] += "\n"
-
+# Each heading, list item or paragraph of the section becomes one entry of the changelog:
+# the section's own paragraphs at the top level, a heading's items under it.
 out = [f"qawfilter ({version}) unstable; urgency=medium", ""]
-for heading, items in entries:
-    items = [i.strip() for i in items if i.strip()]
-    if heading is None:
-        for item in items:
-            out += textwrap.wrap(item, 78, initial_indent="  * ", subsequent_indent="    ")
-    elif items:
-        out.append(f"  * {heading}:")
-        for item in items:
-            out += textwrap.wrap(item, 78, initial_indent="    - ", subsequent_indent="      ")
+for block in re.split(r"\n(?=### |- )|\n\s*\n", found.group(1)):
+    block = " ".join(block.split())
+    if block.startswith("### "):
+        out.append(f"  * {block[4:]}:")
+    elif block.startswith("- "):
+        out += textwrap.wrap(block[2:], 78, initial_indent="    - ", subsequent_indent="      ")
+    elif block:
+        out += textwrap.wrap(block, 78, initial_indent="  * ", subsequent_indent="    ")
 out += ["", f" -- {maintainer}  {date}"]
 print("\n".join(out))
