@@ -9,10 +9,10 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-#include "loaded_module.h"
 #include "qaw/render/code_page.h"
 #include "qaw/render/convert.h"
 #include "qaw/render/output.h"
+#include "qaw/test/host_module.h"
 #include "qaw/test/unpleasant_file.h"
 
 namespace {
@@ -41,7 +41,7 @@ const qaw::render::CodePage &codePage() {
 
 qaw::render::ConvertResult convert(std::span<const std::uint8_t> bytes, TouchingOutput &output) {
     auto file = qaw::test::UnpleasantFile::plain(bytes);
-    return qaw::render::convert(qaw::fuzz::loadedModule(), *file.hostFile(),
+    return qaw::render::convert(qaw::test::hostModule(), *file.hostFile(),
                                 qaw::render::Format::QAW_FUZZ_FORMAT, codePage(), output);
 }
 

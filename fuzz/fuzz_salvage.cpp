@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <span>
 
-#include "loaded_module.h"
 #include "qaw/host/memory_file.h"
 #include "qaw/render/code_page.h"
 #include "qaw/render/convert.h"
 #include "qaw/render/output.h"
 #include "qaw/salvage/salvage.h"
+#include "qaw/test/host_module.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class CountingOutput : public qaw::render::Output {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int * /*argc*/, char *** /*argv*/) {
-    qaw::fuzz::loadedModule();
+    qaw::test::hostModule();
     return 0;
 }
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     qaw::host::MemoryFile file(result.image);
     CountingOutput output;
-    const auto read = qaw::render::convert(qaw::fuzz::loadedModule(), file.hostFile(),
+    const auto read = qaw::render::convert(qaw::test::hostModule(), file.hostFile(),
                                            qaw::render::Format::Events, codePage, output);
     if (!read.ok()) std::abort();
 

@@ -19,8 +19,7 @@ using qaw::test::ModuleExports;
 using qaw::test::UnpleasantFile;
 
 const ModuleExports &api() {
-    static const qaw::test::LoadedModule module(QAW_MODULE_PATH);
-    return module.api();
+    return qaw::test::LoadedModule::shared(QAW_MODULE_PATH);
 }
 
 std::vector<std::uint8_t> document(std::initializer_list<const char *> paragraphs) {

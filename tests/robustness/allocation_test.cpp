@@ -15,7 +15,7 @@
 
 #include "qaw/filter.h"
 #include "qaw/test/mixed_shape.h"
-#include "support/loaded_module.h"
+#include "support/keep_places.h"
 
 // glibc's own entry points, under which the wrappers below reach the real allocator.
 // NOLINTBEGIN(bugprone-reserved-identifier)
@@ -101,7 +101,7 @@ void free(void *p) {
 
 namespace {
 
-qaw::test::ModuleApi api;
+const qaw::test::ModuleExports *module = nullptr;
 
 int findModule(dl_phdr_info *info, std::size_t, void *) {
     if (info->dlpi_name == nullptr || std::strstr(info->dlpi_name, "libqawfilter") == nullptr)
@@ -118,8 +118,7 @@ int findModule(dl_phdr_info *info, std::size_t, void *) {
 class Allocation : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        api = qaw::test::loadModule(QAW_MODULE_PATH);
-        ASSERT_TRUE(qaw::test::complete(api)) << dlerror();
+        module = &qaw::test::LoadedModule::shared(QAW_MODULE_PATH);
         dl_iterate_phdr(&findModule, nullptr);
         ASSERT_NE(moduleStart, 0u);
     }
@@ -163,28 +162,28 @@ TEST_F(Allocation, TwoZeroFilledBlocksPerDocumentAndNothingWhileReading) {
         const auto bytes = sampleDocument(records);
         auto file = qaw::test::UnpleasantFile::plain(bytes);
 
-        ProcBlock *proc = api.allocProc();
+        ProcBlock *proc = module->VwAllocProc();
         ASSERT_NE(proc, nullptr);
         EXPECT_EQ(callocs.load(), 1);
         StreamBlock *stream = nullptr;
-        api.localUp(file.hostFile(), &stream, proc);
+        module->VwLocalUp(file.hostFile(), &stream, proc);
         ASSERT_NE(stream, nullptr);
         EXPECT_EQ(callocs.load(), 2);
         EXPECT_TRUE(zeroed);
 
-        api.setSoRtn(1, reinterpret_cast<VwRoutine>(&ignoreCharacter), proc);
-        api.setSoRtn(5, reinterpret_cast<VwRoutine>(&stopEveryTime), proc);
-        ASSERT_EQ(api.open(stream, 0, 0, nullptr, proc), 0);
+        module->VwSetSoRtn(1, reinterpret_cast<VwRoutine>(&ignoreCharacter), proc);
+        module->VwSetSoRtn(5, reinterpret_cast<VwRoutine>(&stopEveryTime), proc);
+        ASSERT_EQ(module->VwStreamOpen(stream, 0, 0, nullptr, proc), 0);
         ended = false;
         // Stop at every paragraph end, keep the place and resume it.
-        EXPECT_TRUE(qaw::test::readKeepingPlaces(api, stream, proc, ended));
+        EXPECT_TRUE(qaw::test::readKeepingPlaces(*module, stream, proc, ended));
         EXPECT_EQ(callocs.load(), 2) << "nothing allocated while opening, reading or resuming";
         EXPECT_EQ(others.load(), 0);
 
         HostFile *back = nullptr;
-        EXPECT_EQ(api.localDown(stream, &back), file.hostFile());
+        EXPECT_EQ(module->VwLocalDown(stream, &back), file.hostFile());
         EXPECT_EQ(frees.load(), 1);
-        api.freeProc(proc);
+        module->VwFreeProc(proc);
         EXPECT_EQ(frees.load(), 2);
         EXPECT_EQ(live.load(), 0);
     }
@@ -192,28 +191,28 @@ TEST_F(Allocation, TwoZeroFilledBlocksPerDocumentAndNothingWhileReading) {
 
 TEST_F(Allocation, FailureAtEitherPointIsHandledAsPromised) {
     failCallocAfter = 0;
-    EXPECT_EQ(api.allocProc(), nullptr);
+    EXPECT_EQ(module->VwAllocProc(), nullptr);
     EXPECT_EQ(live.load(), 0);
 
-    ProcBlock *proc = api.allocProc();
+    ProcBlock *proc = module->VwAllocProc();
     ASSERT_NE(proc, nullptr);
-    api.setSoRtn(18, reinterpret_cast<VwRoutine>(&countSection), proc);
-    api.section(nullptr, proc);
+    module->VwSetSoRtn(18, reinterpret_cast<VwRoutine>(&countSection), proc);
+    module->VwStreamSection(nullptr, proc);
     ASSERT_EQ(sections, 1);
     std::vector<std::uint8_t> none;
     auto file = qaw::test::UnpleasantFile::plain(none);
     StreamBlock *stream = reinterpret_cast<StreamBlock *>(&file);
     failCallocAfter = 0;
-    api.localUp(file.hostFile(), &stream, proc);
+    module->VwLocalUp(file.hostFile(), &stream, proc);
     EXPECT_EQ(stream, nullptr);
     // The slots were reset all the same: the section start now reaches the no-op.
-    api.section(nullptr, proc);
+    module->VwStreamSection(nullptr, proc);
     EXPECT_EQ(sections, 1);
-    api.localUp(file.hostFile(), &stream, proc);
+    module->VwLocalUp(file.hostFile(), &stream, proc);
     ASSERT_NE(stream, nullptr);
     HostFile *back = nullptr;
-    api.localDown(stream, &back);
-    api.freeProc(proc);
+    module->VwLocalDown(stream, &back);
+    module->VwFreeProc(proc);
     EXPECT_EQ(live.load(), 0);
 }
 

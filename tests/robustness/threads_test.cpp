@@ -1,6 +1,5 @@
 // Sixteen documents read at once on sixteen threads, while other threads ask the module about
 // itself, give exactly the traces each gives alone.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <qaw/test/unpleasant_file.h>
@@ -14,7 +13,7 @@
 
 #include "qaw/filter.h"
 #include "qaw/test/mixed_shape.h"
-#include "support/loaded_module.h"
+#include "support/keep_places.h"
 
 namespace qaw::test {
 namespace {
@@ -72,31 +71,31 @@ std::vector<std::uint8_t> documentNumber(int n) {
 }
 
 // Reads one document, stopping every `stopEvery` paragraphs and resuming the kept place.
-std::string replay(const ModuleApi &api, const std::vector<std::uint8_t> &bytes, int stopEvery) {
+std::string replay(const ModuleExports &api, const std::vector<std::uint8_t> &bytes,
+                   int stopEvery) {
     auto file = UnpleasantFile::plain(bytes);
     Trace trace;
     trace.stopEvery = stopEvery;
-    ProcBlock *proc = api.allocProc();
+    ProcBlock *proc = api.VwAllocProc();
     StreamBlock *stream = nullptr;
-    api.localUp(file.hostFile(), &stream, proc);
+    api.VwLocalUp(file.hostFile(), &stream, proc);
     const auto address = reinterpret_cast<std::uintptr_t>(&trace);
-    api.setUser(static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32), proc);
-    api.setSoRtn(1, reinterpret_cast<VwRoutine>(&r1), proc);
-    api.setSoRtn(2, reinterpret_cast<VwRoutine>(&r2), proc);
-    api.setSoRtn(5, reinterpret_cast<VwRoutine>(&r5), proc);
-    api.setSoRtn(31, reinterpret_cast<VwRoutine>(&r31), proc);
-    api.setSoRtn(99, reinterpret_cast<VwRoutine>(&r99), proc);
-    if (api.open(stream, 0, 0, nullptr, proc) == 0)
+    api.VwSetUser(static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32), proc);
+    api.VwSetSoRtn(1, reinterpret_cast<VwRoutine>(&r1), proc);
+    api.VwSetSoRtn(2, reinterpret_cast<VwRoutine>(&r2), proc);
+    api.VwSetSoRtn(5, reinterpret_cast<VwRoutine>(&r5), proc);
+    api.VwSetSoRtn(31, reinterpret_cast<VwRoutine>(&r31), proc);
+    api.VwSetSoRtn(99, reinterpret_cast<VwRoutine>(&r99), proc);
+    if (api.VwStreamOpen(stream, 0, 0, nullptr, proc) == 0)
         readKeepingPlaces(api, stream, proc, trace.ended);
     HostFile *back = nullptr;
-    api.localDown(stream, &back);
-    api.freeProc(proc);
+    api.VwLocalDown(stream, &back);
+    api.VwFreeProc(proc);
     return trace.text;
 }
 
 TEST(Threads, DocumentsOnSixteenThreadsGiveTheirTracesAlone) {
-    const ModuleApi api = loadModule(QAW_MODULE_PATH);
-    ASSERT_TRUE(complete(api)) << dlerror();
+    const ModuleExports &api = LoadedModule::shared(QAW_MODULE_PATH);
 
     constexpr int kDocuments = 16;
     std::vector<std::vector<std::uint8_t>> documents;
@@ -115,11 +114,13 @@ TEST(Threads, DocumentsOnSixteenThreadsGiveTheirTracesAlone) {
         askers.emplace_back([&] {
             while (!done) {
                 VwRoutine table[22];
-                api.getRtns(table, 22);
-                if (table[14] != reinterpret_cast<VwRoutine>(api.noop)) ++wrongAnswers;
+                api.VwGetRtns(table, 22);
+                if (table[QAW_ENTRY_NOOP_15] != reinterpret_cast<VwRoutine>(api.VwDoSpecial)) {
+                    ++wrongAnswers;
+                }
                 std::uint16_t size = 0;
-                if (api.getInfo(&size, 1) != 1 || size != 24) ++wrongAnswers;
-                api.noop(1, 2, 3);
+                if (api.VwGetInfo(&size, 1) != 1 || size != 24) ++wrongAnswers;
+                reinterpret_cast<void (*)(uint32_t, uint32_t, uint32_t)>(api.VwDoSpecial)(1, 2, 3);
             }
         });
     }

@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
 namespace qaw::test {
 
 namespace {
@@ -26,6 +30,23 @@ LoadedModule::LoadedModule(const char *path) {
 #define QAW_TEST_RESOLVE(name) resolve(handle_, #name, api_.name, missing_);
     QAW_MODULE_EXPORTS(QAW_TEST_RESOLVE)
 #undef QAW_TEST_RESOLVE
+}
+
+const ModuleExports &LoadedModule::shared(const char *path) {
+    static std::vector<std::unique_ptr<LoadedModule>> kept;
+    for (const auto &module : kept) {
+        if (module->path_ == path) return module->api();
+    }
+    auto module = std::make_unique<LoadedModule>(path);
+    if (!module->error().empty() || !module->missing().empty()) {
+        std::fprintf(stderr, "cannot load the module %s: %s\n", path,
+                     module->error().empty() ? ("it lacks " + module->missing().front()).c_str()
+                                             : module->error().c_str());
+        std::abort();
+    }
+    module->path_ = path;
+    kept.push_back(std::move(module));
+    return kept.back()->api();
 }
 
 LoadedModule::~LoadedModule() {

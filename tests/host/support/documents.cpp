@@ -1,9 +1,8 @@
 #include "support/documents.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "qaw/test/host_module.h"
 #include "qaw/test/mixed_shape.h"
 
 namespace qaw::host::test {
@@ -11,15 +10,7 @@ namespace qaw::host::test {
 using writer::Attribute;
 
 const Module &testModule() {
-    static const Module module = [] {
-        Result<Module> loaded = Module::load(std::filesystem::path(QAW_MODULE_PATH));
-        if (!loaded) {
-            std::fprintf(stderr, "%s\n", loaded.error().message.c_str());
-            std::abort();
-        }
-        return std::move(loaded).value();
-    }();
-    return module;
+    return qaw::test::hostModule();
 }
 
 writer::Document smallDocument() {

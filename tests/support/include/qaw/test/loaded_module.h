@@ -1,5 +1,6 @@
 // The module loaded as a host loads it: dlopen, then every exported name of the header's list
-// resolved into a member of the same name and type.
+// resolved into a member of the same name and type. The one loader of the raw module for the
+// tests and fuzzers; those over the host kit take qaw/test/host_module.h.
 #pragma once
 
 #include <string>
@@ -18,6 +19,10 @@ struct ModuleExports {
 class LoadedModule {
   public:
     explicit LoadedModule(const char *path);
+    // The module at path loaded once for the process and kept until it exits, as suites call
+    // into it until then. One that does not load, or lacks a name, stops the program, naming
+    // why.
+    static const ModuleExports &shared(const char *path);
     ~LoadedModule();
     LoadedModule(const LoadedModule &) = delete;
     LoadedModule &operator=(const LoadedModule &) = delete;
@@ -30,6 +35,7 @@ class LoadedModule {
     const ModuleExports &api() const { return api_; }
 
   private:
+    std::string path_;  // of a shared module
     void *handle_ = nullptr;
     std::string error_;
     std::vector<std::string> missing_;
