@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "corpora.h"
 #include "qaw/filter.h"
+#include "qaw/host_records.h"
 #include "reader/reader.h"
 
 namespace {
@@ -83,7 +83,7 @@ void replayModule(const qaw::bench::BuiltCorpus &corpus, bool stopEachParagraph,
             std::uint32_t position = 0;
             VwStreamTell(stream, &position);
             VwGetData(save, proc);
-            std::memcpy(save, &position, sizeof position);
+            qawSetResumePosition(save, position);
             VwSetData(save, proc);
             if (VwStreamSeek(stream, proc) != 0) std::abort();
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qaw/host_records.h"
 #include "qaw/test/mixed_shape.h"
 
 #include <stdexcept>
@@ -37,7 +38,7 @@ Place Session::keep() {
 
 std::int16_t Session::resume(const Place &place) {
     std::array<std::uint8_t, QAW_SAVE_DATA_SIZE> save = place.save;
-    for (int i = 0; i < 4; ++i) save[i] = static_cast<std::uint8_t>(place.position >> (8 * i));
+    qawSetResumePosition(save.data(), place.position);
     VwSetData(save.data(), proc);
     return VwStreamSeek(stream, proc);
 }
