@@ -81,11 +81,6 @@ Result salvage(std::span<const std::uint8_t> bytes) {
         result.refusal = plan.refusal;
         return result;
     }
-    // Nothing to mend: the file itself, in whatever shape its writer gave it, is the image.
-    if (!plan.report.damaged()) {
-        result.image.assign(bytes.begin(), bytes.end());
-        return result;
-    }
     result.image = buildImage(bytes, plan);
     return result;
 }

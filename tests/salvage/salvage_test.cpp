@@ -25,15 +25,23 @@ std::string readUpToTheEnd(std::string calls) {
     }
 }
 
-// In the writer's shape and in those of other programs.
-TEST(Salvage, SoundDocumentComesBackByteForByte) {
+// In the writer's shape byte for byte; in those of other programs, with every record and
+// the same text, laid out as the writer lays documents out.
+TEST(Salvage, SoundDocumentComesBackWhole) {
     for (std::uint64_t key = 0; key < 40; ++key) {
         SCOPED_TRACE("shape " + std::to_string(key));
-        const Bytes bytes = writer::build(qaw::test::inMixedShape(severalWindows(), key));
+        const writer::Document document = qaw::test::inMixedShape(severalWindows(), key);
+        const Bytes bytes = writer::build(document);
         const Result result = salvage(bytes);
         ASSERT_TRUE(result.ok()) << result.refusal;
         EXPECT_FALSE(result.report.damaged()) << describe(result.report);
-        EXPECT_EQ(result.image, bytes);
+        if (document.shape == writer::FileShape{}) {
+            EXPECT_EQ(result.image, bytes);
+        } else {
+            EXPECT_EQ(moduleText(result.image), moduleText(bytes));
+            EXPECT_EQ(moduleText(result.image, render::Format::Events),
+                      moduleText(bytes, render::Format::Events));
+        }
     }
 }
 

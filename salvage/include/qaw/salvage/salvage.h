@@ -11,7 +11,8 @@
 // text that runs past the end of the data is cut there, at a point that leaves its escape
 // codes whole. A tail of zero bytes after a lost layout area counts as lost data. Texts are
 // taken where a reader finds them, in whatever order the windows' texts lie; a sound
-// document, whatever its layout, comes back as the same bytes.
+// document comes back with the same text, and as the same bytes when the writer's own
+// layout is its layout.
 //
 // The reading is this folder's own, apart from the module's and the writer's, so that each
 // checks the others.
