@@ -17,6 +17,7 @@ dir=build/packages
 debs=("$PWD/$dir"/packages/qaw_*.deb "$PWD/$dir"/packages/libqawfilter[0-9]*_*.deb)
 names=(qaw "$(dpkg-deb -f "${debs[1]}" Package)")
 sample=$PWD/$dir/samples/letter.qaw
+qaw_hold_system_install
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 apt_locked() { "${sudo[@]}" flock /tmp/qaw-apt.lock env DEBIAN_FRONTEND=noninteractive "$@"; }

@@ -43,3 +43,12 @@ qaw_check_release_abi() {
     { echo "the module's answers or save record differ from the released ones" >&2 && return 1; }
   echo "VwGetInfo's answers and the save record as released"
 }
+
+# qaw_hold_system_install: from here to the end of the calling script, no other of our scripts
+# installs our packages into the system (two at once would purge each other's).
+qaw_hold_system_install() {
+  local lock=/tmp/qaw-system-install.lock
+  [ -e "$lock" ] || (umask 0 && : >>"$lock")
+  exec {QAW_SYSTEM_INSTALL_LOCK}<"$lock"
+  flock "$QAW_SYSTEM_INSTALL_LOCK"
+}

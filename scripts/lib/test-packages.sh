@@ -20,6 +20,7 @@ echo "== Debian packages: install, use, purge"
 # take the first of LibreOffice's alternatives, which conflicts with the one the office
 # test installs.
 qaw_need_packages libreoffice-writer-nogui python3-uno shared-mime-info
+qaw_hold_system_install
 mapfile -t debs < <(find "$PWD/$dir/packages" -name '*.deb' | sort)
 names=()
 for deb in "${debs[@]}"; do names+=("$(dpkg-deb -f "$deb" Package)"); done
