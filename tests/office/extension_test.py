@@ -100,8 +100,10 @@ class Extension(unittest.TestCase):
                 ("foreign-fidelity", "tests/fixtures/fidelity.markup",
                  "seed=5 layout=before offsets=split count-high=7 scale=500")):
             source = WORK / f"{name}.markup"
-            source.write_text(f"@foreign {shape}\n" + (sources / markup).read_text("utf-8"),
-                              encoding="utf-8")
+            # Our shape in place of any the source has.
+            lines = [line for line in (sources / markup).read_text("utf-8").splitlines(True)
+                     if not line.startswith("@foreign")]
+            source.write_text("".join([f"@foreign {shape}\n", *lines]), encoding="utf-8")
             built = run([QAW, "build", source, "-o", WORK / "in" / f"{name}.qaw"])
             assert built.returncode == 0, built.stderr
             cls.sources[WORK / "in" / f"{name}.qaw"] = WORK / "in" / f"{name}.qaw"
