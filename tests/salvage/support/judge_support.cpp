@@ -8,6 +8,7 @@
 #include "qaw/host/module.h"
 #include "qaw/render/convert.h"
 #include "qaw/salvage/covering_file.h"
+#include "qaw/test/host_module.h"
 #include "qaw/writer/file_layout.h"
 
 namespace qaw::salvage::test {
@@ -25,12 +26,7 @@ void put32(Bytes &bytes, std::size_t at, std::uint32_t value) {
 }
 
 const host::Module &module() {
-    static const host::Module loaded = [] {
-        auto result = host::Module::load(std::filesystem::path(QAW_MODULE_PATH));
-        if (!result) ADD_FAILURE() << result.error().message;
-        return std::move(result).value();
-    }();
-    return loaded;
+    return qaw::test::hostModule();
 }
 
 }  // namespace

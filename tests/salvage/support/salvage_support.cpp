@@ -5,6 +5,7 @@
 #include "qaw/host/memory_file.h"
 #include "qaw/host/module.h"
 #include "qaw/render/convert.h"
+#include "qaw/test/host_module.h"
 
 namespace qaw::salvage::test {
 
@@ -60,11 +61,7 @@ std::size_t textStart(const writer::Document &document, std::size_t record) {
 }
 
 std::optional<std::string> moduleText(const Bytes &bytes, render::Format format) {
-    static const host::Module module = [] {
-        auto loaded = host::Module::load(std::filesystem::path(QAW_MODULE_PATH));
-        if (!loaded) ADD_FAILURE() << loaded.error().message;
-        return std::move(loaded).value();
-    }();
+    const host::Module &module = qaw::test::hostModule();
     host::MemoryFile file(bytes);
     render::StringOutput output;
     const render::ConvertResult result =
