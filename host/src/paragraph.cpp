@@ -29,8 +29,8 @@ void ParagraphBuilder::pageBreak() {
 
 ParagraphAnswer ParagraphBuilder::paragraphEnd() {
     paragraph_.ended = true;
+    paragraph_.properties = format();
     sink_.paragraph(paragraph_);
-    // The properties stay in force for the next paragraph until they are changed.
     paragraph_.pieces.clear();
     return answer;
 }
@@ -38,6 +38,7 @@ ParagraphAnswer ParagraphBuilder::paragraphEnd() {
 void ParagraphBuilder::flush() {
     if (paragraph_.pieces.empty()) return;
     paragraph_.ended = false;
+    paragraph_.properties = format();
     sink_.paragraph(paragraph_);
     paragraph_.pieces.clear();
 }
@@ -55,20 +56,8 @@ void ParagraphBuilder::font(std::uint32_t number) {
     character_.font = number;
 }
 
-void ParagraphBuilder::spacing(std::uint32_t twips) {
-    paragraph_.properties.spacing = twips;
-}
-
 void ParagraphBuilder::attribute(Attribute which, bool on) {
     character_.attributes.set(which, on);
-}
-
-void ParagraphBuilder::alignment(Alignment which) {
-    paragraph_.properties.alignment = which;
-}
-
-void ParagraphBuilder::indents(const Indents &value) {
-    paragraph_.properties.indents = value;
 }
 
 }  // namespace qaw::host

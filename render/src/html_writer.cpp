@@ -49,7 +49,7 @@ struct Survey {
 };
 
 // Follows a replay's paragraph formats without keeping its text.
-class FormatSurvey : public host::EventSink {
+class FormatSurvey : public host::FormatFollower {
   public:
     explicit FormatSurvey(Survey &survey) : survey_(survey) {}
 
@@ -83,9 +83,6 @@ class FormatSurvey : public host::EventSink {
         (void)which, (void)on;
         ++events_;
     }
-    void spacing(std::uint32_t twips) override { format_.spacing = twips; }
-    void alignment(host::Alignment which) override { format_.alignment = which; }
-    void indents(const host::Indents &value) override { format_.indents = value; }
 
   private:
     void write() {
@@ -93,9 +90,9 @@ class FormatSurvey : public host::EventSink {
         written_ = true;
     }
     void end() {
-        survey_.formats.add(format_);
-        if (continued_) survey_.formats.add(afterBreak(format_));
-        if (events_ > Survey::kHeldAtMost) survey_.streamed.emplace_back(paragraph_, format_);
+        survey_.formats.add(format());
+        if (continued_) survey_.formats.add(afterBreak(format()));
+        if (events_ > Survey::kHeldAtMost) survey_.streamed.emplace_back(paragraph_, format());
         ++paragraph_;
         events_ = 0;
         content_ = false;
@@ -103,7 +100,6 @@ class FormatSurvey : public host::EventSink {
     }
 
     Survey &survey_;
-    host::ParagraphProperties format_;
     std::size_t paragraph_ = 0;
     std::size_t events_ = 0;  // since the last paragraph end
     bool content_ = false;    // text, a tab or a break since the last paragraph end
@@ -115,7 +111,7 @@ class FormatSurvey : public host::EventSink {
 // Writes the page from the second replay. A paragraph's format is the one in force at its
 // end, so a paragraph is held until then, its <p> tags waiting for their class; one the
 // survey found too long to hold is written as it comes, in the format the survey saw.
-class PageSink : public host::EventSink {
+class PageSink : public host::FormatFollower {
   public:
     PageSink(const CodePage &codePage, const Faces &faces, Output &output, const Survey &survey)
         : codePage_(codePage.escaped(kMarkupEscapes)),
@@ -175,10 +171,6 @@ class PageSink : public host::EventSink {
     void attribute(host::Attribute which, bool on) override {
         character_.attributes.set(which, on);
     }
-    void spacing(std::uint32_t twips) override { format_.spacing = twips; }
-    void alignment(host::Alignment which) override { format_.alignment = which; }
-    void indents(const host::Indents &value) override { format_.indents = value; }
-
     std::size_t replacedBytes() const { return replaced_; }
 
     void finish() {
@@ -230,9 +222,9 @@ class PageSink : public host::EventSink {
         if (!streamed_) {
             // Each waiting <p> gets the format the paragraph ended in.
             std::string format;
-            appendFormat(format_, format);
+            appendFormat(this->format(), format);
             std::string continued;
-            appendFormat(afterBreak(format_), continued);
+            appendFormat(afterBreak(this->format()), continued);
             std::size_t from = 0;
             for (const auto &[at, afterText] : waiting_) {
                 out_.append(held_, from, at - from);
@@ -288,7 +280,6 @@ class PageSink : public host::EventSink {
     // Where in held_ each <p> takes its format, and whether text went before it and a break.
     std::vector<std::pair<std::size_t, bool>> waiting_;
     host::CharacterProperties character_;
-    host::ParagraphProperties format_;
     host::CharacterProperties span_;  // of the span open in the paragraph
     std::size_t paragraph_ = 0;       // paragraphs ended so far
     std::size_t nextStreamed_ = 0;    // in survey_.streamed

@@ -72,9 +72,23 @@ class ParagraphSink {
     virtual void endOfDocument() {}
 };
 
+// An EventSink that follows the paragraph format the calls leave in force: the one place the
+// back ends take it from. A paragraph takes the format in force at its end, which holds until
+// a call changes it.
+class FormatFollower : public EventSink {
+  public:
+    void spacing(std::uint32_t twips) final { format_.spacing = twips; }
+    void alignment(Alignment which) final { format_.alignment = which; }
+    void indents(const Indents &value) final { format_.indents = value; }
+    const ParagraphProperties &format() const { return format_; }
+
+  private:
+    ParagraphProperties format_;
+};
+
 // An EventSink that builds paragraphs. Its answer at every paragraph end is `answer`
 // (Continue unless changed), so it can be given to a Document directly.
-class ParagraphBuilder : public EventSink {
+class ParagraphBuilder : public FormatFollower {
   public:
     explicit ParagraphBuilder(ParagraphSink &sink) : sink_(sink) {}
 
@@ -85,16 +99,13 @@ class ParagraphBuilder : public EventSink {
     void endOfDocument() override;
     void sectionStart() override;
     void font(std::uint32_t number) override;
-    void spacing(std::uint32_t twips) override;
     void attribute(Attribute which, bool on) override;
-    void alignment(Alignment which) override;
-    void indents(const Indents &value) override;
 
     // Hands on the paragraph begun so far, if it holds anything (ended = false).
     void flush();
 
     const CharacterProperties &characterProperties() const { return character_; }
-    const ParagraphProperties &paragraphProperties() const { return paragraph_.properties; }
+    const ParagraphProperties &paragraphProperties() const { return format(); }
     ParagraphAnswer answer = ParagraphAnswer::Continue;
 
   private:
