@@ -21,10 +21,15 @@ const qawText = (file) => execFileSync(qaw, ['convert', file, '--to', 'text', '-
 const qawEvents = (file) => execFileSync(qaw, ['convert', file, '--to', 'events', '-o', '-'],
   { encoding: 'utf8', maxBuffer: 1 << 28 }).trim().split('\n').map((l) => JSON.parse(l));
 
+// Three in four laid out as another program might have written them (random bytes where
+// readers discard them, the parts elsewhere); 'overlap' rewrites its index by the writer's
+// own layout, and a source with its own @foreign line keeps it.
 function build(name, markup) {
   const source = path.join(outDir, `${name}.markup`);
   const document = path.join(outDir, `${name}.qaw`);
-  writeFileSync(source, markup);
+  const key = [...name].reduce((hash, c) => (hash * 31 + c.charCodeAt(0)) >>> 0, 7);
+  const own = name === 'overlap' || String(markup).includes('@foreign') || key % 4 === 0;
+  writeFileSync(source, (own ? '' : `@foreign seed=${key}\n`) + markup);
   execFileSync(qaw, ['build', source, '-o', document]);
   return document;
 }
