@@ -10,7 +10,10 @@ QAW_BASE_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev li
 qaw_need_packages() {
   local missing=() p
   for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    # A package whose triggers are pending (another install ran ldconfig's, say) is
+    # installed: apt-get install would upgrade it.
+    dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null |
+      grep -qE '^(installed|triggers-pending|triggers-awaited)$' || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
   echo "Installing: ${missing[*]}" >&2
