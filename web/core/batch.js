@@ -53,15 +53,20 @@ export class Paragraph {
     this.alignment = MODULE.ALIGN_LEFT;
     this.spacing = MODULE.TWIPS_PER_LINE_STEP;
   }
+  // Room for `more` cells after the last.
+  reserve(more) {
+    const wanted = this.length + more;
+    if (wanted <= this.attributes.length) return;
+    const size = Math.max(this.attributes.length * 2, wanted);
+    const units = new Uint16Array(size + 1);
+    units.set(this.units);
+    this.units = units;
+    const bits = new Uint8Array(size);
+    bits.set(this.attributes);
+    this.attributes = bits;
+  }
   push(unit, attributes) {
-    if (this.length === this.attributes.length) {
-      const units = new Uint16Array(this.length * 2 + 1);
-      units.set(this.units);
-      this.units = units;
-      const bits = new Uint8Array(this.length * 2);
-      bits.set(this.attributes);
-      this.attributes = bits;
-    }
+    this.reserve(1);
     this.units[this.length] = unit;
     this.attributes[this.length] = attributes;
     this.length += 1;
@@ -100,9 +105,23 @@ export function readBatch(words, count, formatting, each) {
     const kind = word >>> 24;
     const operand = word & 0xffffff;
     switch (kind) {
-      case EVENT.kCharacter:
-        paragraph.push(GLYPH_UNITS[operand & 0xff], formatting.attributes);
+      case EVENT.kCharacter: {
+        // A run of characters, most of any batch, in a loop of its own.
+        let end = i + 1;
+        while (end < count && words[end] >>> 24 === EVENT.kCharacter) end += 1;
+        paragraph.reserve(end - i);
+        const { units, attributes } = paragraph;
+        const bits = formatting.attributes;
+        let n = paragraph.length;
+        for (let k = i; k < end; k++) {
+          units[n] = GLYPH_UNITS[words[k] & 0xff];
+          attributes[n] = bits;
+          n += 1;
+        }
+        paragraph.length = n;
+        i = end - 1;
         break;
+      }
       case EVENT.kTab:
         paragraph.push(TAB, formatting.attributes);
         break;

@@ -75,7 +75,12 @@ export class QawDocument {
     this.ends = new Column(Uint32Array);    // where each paragraph's text ends in units
     this.lines = new Column(Uint32Array);   // screen lines of each paragraph on the page
     this.breaks = new Column(Uint8Array);   // BREAK_ bits of each paragraph
-    this.formats = [];                      // indents, alignment, spacing of each paragraph
+    // Each paragraph's indents (twips), alignment and line spacing.
+    this.lefts = new Column(Int32Array);
+    this.rights = new Column(Int32Array);
+    this.firsts = new Column(Int32Array);
+    this.alignments = new Column(Uint8Array);
+    this.spacings = new Column(Int32Array);
     this.damaged = false;
     this.indexed = false;  // every paragraph that can be read has been
     this.judged = null;
@@ -116,12 +121,12 @@ export class QawDocument {
     this.units.set(units, this.unitCount);
     this.unitCount += units.length;
     this.ends.push(this.unitCount);
-    const format = {
-      left: paragraph.left, right: paragraph.right, first: paragraph.first,
-      alignment: paragraph.alignment, spacing: paragraph.spacing,
-    };
-    this.formats.push(format);
-    this.lines.push(screenLines(paragraph.units, paragraph.length, format, this.page));
+    this.lefts.push(paragraph.left);
+    this.rights.push(paragraph.right);
+    this.firsts.push(paragraph.first);
+    this.alignments.push(paragraph.alignment);
+    this.spacings.push(paragraph.spacing);
+    this.lines.push(screenLines(paragraph.units, paragraph.length, paragraph, this.page));
     const cells = paragraph.units.subarray(0, paragraph.length);
     this.breaks.push((cells[0] === PAGE_BREAK ? BREAK_BEFORE : 0) |
       (cells.indexOf(PAGE_BREAK, 1) > 0 ? BREAK_AFTER : 0));
@@ -186,6 +191,13 @@ export class QawDocument {
     return pageOf(starts, paragraph);
   }
 
+  // Paragraph i's indents, alignment and spacing, as its Paragraph holds them.
+  format(i) {
+    return { left: this.lefts.values[i], right: this.rights.values[i],
+      first: this.firsts.values[i], alignment: this.alignments.values[i],
+      spacing: this.spacings.values[i] };
+  }
+
   // Screen lines of each paragraph on a page `columns` wide, its margins kept.
   linesAt(columns) {
     let lines = this.layouts.get(columns);
@@ -196,7 +208,7 @@ export class QawDocument {
       const from = i > 0 ? this.ends.values[i - 1] : 0;
       let to = this.ends.values[i];
       if (this.units[to - 1] === NEWLINE) to -= 1;
-      lines[i] = screenLines(this.units.subarray(from, to), to - from, this.formats[i], page);
+      lines[i] = screenLines(this.units.subarray(from, to), to - from, this.format(i), page);
     }
     this.layouts.set(columns, lines);
     return lines;
