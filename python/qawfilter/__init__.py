@@ -153,6 +153,7 @@ class Verdict:
 
     word: str
     reason: str = ""
+    warnings: Tuple[str, ...] = ()  # of a document: what the module leaves out of it
 
     def __str__(self) -> str:
         return f"{self.word}: {self.reason}" if self.reason else self.word
@@ -250,7 +251,11 @@ class Document:
         self._source = _source(source)
         self.codepage = codepage
         self.name: str = _name(source)
-        # Opening reads the start: a file the module refuses is refused here.
+        # A file whose structure shows damage is refused as qaw convert refuses it; one the
+        # module refuses is refused when the reading opens it.
+        word, reason = _qawfilter.judge_structure(self._source)
+        if word != "document":
+            raise (Damaged if word == "damaged" else NotADocument)(reason, self.name)
         self._first = _qawfilter.Paragraphs(self._source, codepage, None)
         self._lock = threading.Lock()
         self._verdict: Optional[Verdict] = None
@@ -306,7 +311,8 @@ class Document:
     def verdict(self) -> Verdict:
         """The verdict of ``qaw check`` on this document, with its reason."""
         if self._verdict is None:
-            self._verdict = Verdict(*_qawfilter.check(self._open()))
+            word, reason, warnings = _qawfilter.check(self._open())
+            self._verdict = Verdict(word, reason, tuple(warnings))
         return self._verdict
 
     @property
@@ -384,11 +390,13 @@ def convert(source: Source, to: str = "text", out=None, *, codepage: str = DEFAU
     target = None
     if out is not None and not hasattr(out, "write"):
         target = os.fsencode(out)
-    data, replaced, report, damage = _qawfilter.convert(handle, to, codepage, target, salvage)
+    data, replaced, report, damage, warnings = _qawfilter.convert(handle, to, codepage, target,
+                                                                  salvage)
     if out is not None and target is None:
         out.write(data)
         data = None
-    return Conversion(to, data, _warnings(replaced, codepage), _report(report), damage)
+    return Conversion(to, data, _warnings(replaced, codepage) + tuple(warnings), _report(report),
+                      damage)
 
 
 def salvage(source: Source, out=None) -> Salvage:
@@ -411,4 +419,5 @@ def check(source: Source) -> Verdict:
     """The verdict of ``qaw check``: ``Verdict("document")``, or ``"damaged"`` or
     ``"not-a-document"`` with the reason. Raises ``Unreadable`` for a file that cannot be
     read at all."""
-    return Verdict(*_qawfilter.check(_source(source)))
+    word, reason, warnings = _qawfilter.check(_source(source))
+    return Verdict(word, reason, tuple(warnings))

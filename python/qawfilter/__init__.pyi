@@ -47,6 +47,7 @@ class Paragraph:
 class Verdict:
     word: str
     reason: str
+    warnings: Tuple[str, ...]
     def __bool__(self) -> bool: ...
 
 class SalvageReport:

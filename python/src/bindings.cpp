@@ -15,6 +15,7 @@
 #include "judge.h"
 #include "paragraph_reader.h"
 #include "qaw/render/text_writer.h"
+#include "qaw/salvage/verdict.h"
 #include "source.h"
 
 namespace py = pybind11;
@@ -219,7 +220,9 @@ py::tuple convert(const std::shared_ptr<Source> &source, const std::string &form
         asked.target ? py::object(py::none()) : py::object(asBytes(result.bytes));
     const py::object salvaged =
         result.salvaged ? py::object(reportDict(*result.salvaged)) : py::object(py::none());
-    return py::make_tuple(bytes, result.replacedBytes, salvaged, utf8(result.damage));
+    py::list warnings;
+    for (const std::string &warning : result.warnings) warnings.append(utf8(warning));
+    return py::make_tuple(bytes, result.replacedBytes, salvaged, utf8(result.damage), warnings);
 }
 
 py::tuple salvageDocument(const std::shared_ptr<Source> &source) {
@@ -234,12 +237,15 @@ py::tuple salvageDocument(const std::shared_ptr<Source> &source) {
 }
 
 py::tuple check(const std::shared_ptr<Source> &source) {
-    Judgement judged;
+    salvage::Verdict judged;
     {
         const py::gil_scoped_release release;
         judged = judge(theModule(), *source);
     }
-    return py::make_tuple(verdictWord(judged.verdict), utf8(judged.reason));
+    py::list warnings;
+    for (const std::string &warning : judged.warnings) warnings.append(utf8(warning));
+    return py::make_tuple(std::string(salvage::kindWord(judged.kind)), utf8(judged.reason),
+                          warnings);
 }
 
 }  // namespace
@@ -310,4 +316,16 @@ PYBIND11_MODULE(_qawfilter, m) {
           py::arg("target"), py::arg("salvage"));
     m.def("salvage", &salvageDocument, py::arg("source"));
     m.def("check", &check, py::arg("source"));
+    m.def(
+        "judge_structure",
+        [](const std::shared_ptr<Source> &source) {
+            qaw::salvage::Verdict judged;
+            {
+                const py::gil_scoped_release release;
+                judged = qaw::salvage::judgeStructure(source->whole());
+            }
+            return py::make_tuple(std::string(qaw::salvage::kindWord(judged.kind)),
+                                  utf8(judged.reason));
+        },
+        py::arg("source"));
 }

@@ -4,6 +4,7 @@
 
 #include "judge.h"
 #include "qaw/host/memory_file.h"
+#include "qaw/salvage/covering_file.h"
 #include "staged_file.h"
 
 namespace qaw::python {
@@ -13,76 +14,106 @@ std::string titleOf(const Source &source) {
     return source.isPath() ? render::titleFromPath(source.name()) : std::string();
 }
 
-// Converts the document behind file into the request's target or into memory.
-render::ConvertResult convertFile(const host::Module &module, HostFile &file, const Source &source,
-                                  const ConversionRequest &request, ConversionResult &out) {
-    const render::DocumentInfo info{titleOf(source)};
-    if (!request.target) {
-        render::StringOutput output;
-        render::ConvertResult result =
-            render::convert(module, file, request.format, *request.codePage, output, info);
-        if (result.ok()) out.bytes = std::move(output.text);
-        return result;
+// Where a conversion's bytes go: the target, staged until the verdict allows it, or memory.
+class Destination {
+  public:
+    explicit Destination(const ConversionRequest &request) {
+        if (request.target) staged_ = std::make_unique<StagedFile>(*request.target);
     }
-    StagedFile staged(*request.target);
-    render::ConvertResult result =
-        render::convert(module, file, request.format, *request.codePage, staged.output(), info);
-    if (result.ok()) staged.commit();
-    return result;
+    render::Output &output() { return staged_ ? staged_->output() : memory_; }
+    // Puts the bytes in place: into the target, or into bytes.
+    void keep(std::string &bytes) {
+        if (staged_) {
+            staged_->commit();
+        } else {
+            bytes = std::move(memory_.text);
+        }
+    }
+
+  private:
+    std::unique_ptr<StagedFile> staged_;
+    render::StringOutput memory_;
+};
+
+salvage::ReadEnd readEnd(render::ConvertStatus status) {
+    switch (status) {
+        case render::ConvertStatus::Converted:
+            return salvage::ReadEnd::Ended;
+        case render::ConvertStatus::NotADocument:
+            return salvage::ReadEnd::Refused;
+        default:
+            return salvage::ReadEnd::Failed;
+    }
+}
+
+DocumentError refused(const Source &source, const salvage::Verdict &verdict) {
+    return {verdict.kind == salvage::Kind::NotADocument ? Failure::NotADocument : Failure::Damaged,
+            verdict.reason, source.name()};
 }
 
 }  // namespace
 
 DocumentError refusal(const host::Module &module, const Source &source, DocumentError met) {
     if (met.kind == Failure::Unreadable) return met;
-    const Judgement judged = judge(module, source);
-    if (judged.verdict == Verdict::Document) return met;
-    return {judged.verdict == Verdict::NotADocument ? Failure::NotADocument : Failure::Damaged,
-            judged.reason, source.name()};
+    const salvage::Verdict judged = judge(module, source);
+    if (judged.kind == salvage::Kind::Document) return met;
+    return refused(source, judged);
 }
 
 ConversionResult convertSource(const host::Module &module, const Source &source,
                                const ConversionRequest &request) {
     ConversionResult out;
-    const std::unique_ptr<host::FdFile> file = source.reopen();
-    const render::ConvertResult result =
-        convertFile(module, file->hostFile(), source, request, out);
-    if (result.status == render::ConvertStatus::Failed) {
-        throw DocumentError{Failure::Unreadable, result.reason, source.name()};
+    const render::DocumentInfo info{titleOf(source)};
+    salvage::Verdict judged;
+    {
+        Destination destination(request);
+        const std::unique_ptr<host::FdFile> file = source.reopen();
+        // The verdict compares what the conversion's reads took with the file's structure.
+        salvage::Coverage coverage;
+        salvage::CoveringFile covered(file->hostFile(), coverage);
+        const render::ConvertResult result =
+            render::convert(module, covered.hostFile(), request.format, *request.codePage,
+                            destination.output(), info);
+        if (result.status == render::ConvertStatus::Failed) {
+            throw DocumentError{Failure::Unreadable, result.reason, source.name()};
+        }
+        judged = salvage::judge(source.whole(), {readEnd(result.status), &coverage});
+        if (judged.kind == salvage::Kind::Document) {
+            destination.keep(out.bytes);
+            out.replacedBytes = result.replacedBytes;
+            out.warnings = std::move(judged.warnings);
+            return out;
+        }
     }
-    if (result.ok()) {
-        out.replacedBytes = result.replacedBytes;
-        return out;
-    }
-    DocumentError refused =
-        refusal(module, source, {Failure::Damaged, result.reason, source.name()});
-    if (!request.salvage || refused.kind != Failure::Damaged) throw refused;
+    if (!request.salvage || judged.kind != salvage::Kind::Damaged) throw refused(source, judged);
     const SalvageResult salvaged = salvageSource(module, source);
+    Destination destination(request);
     host::MemoryFile image(salvaged.image);
-    const render::ConvertResult again = convertFile(module, image.hostFile(), source, request, out);
+    const render::ConvertResult again = render::convert(
+        module, image.hostFile(), request.format, *request.codePage, destination.output(), info);
     if (!again.ok()) {
         throw DocumentError{Failure::Damaged,
-                            refused.reason + "; the salvaged image does not read either",
+                            judged.reason + "; the salvaged image does not read either",
                             source.name()};
     }
+    destination.keep(out.bytes);
     out.replacedBytes = again.replacedBytes;
     out.salvaged = salvaged.report;
-    out.damage = refused.reason;
+    out.damage = judged.reason;
     return out;
 }
 
 SalvageResult salvageSource(const host::Module &module, const Source &source) {
     salvage::Result salvaged = salvage::salvage(source.whole());
     if (!salvaged.ok()) {
-        const Judgement judged = judge(module, source);
-        throw DocumentError{
-            judged.verdict == Verdict::NotADocument ? Failure::NotADocument : Failure::Damaged,
-            "salvage recovers nothing: " + salvaged.refusal, source.name()};
+        DocumentError error = refused(source, judge(module, source));
+        error.reason = "salvage recovers nothing: " + salvaged.refusal;
+        throw error;
     }
     // The image is what the module will be given: it must read.
     host::MemoryFile file(salvaged.image);
     render::StringOutput discard;
-    render::CodePage plain;
+    const render::CodePage plain;
     if (!render::convert(module, file.hostFile(), render::Format::Events, plain, discard).ok()) {
         throw DocumentError{Failure::Damaged, "the salvaged image does not read", source.name()};
     }

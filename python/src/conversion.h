@@ -25,12 +25,14 @@ struct ConversionRequest {
 struct ConversionResult {
     std::string bytes;  // when there was no target
     std::size_t replacedBytes = 0;
+    std::vector<std::string> warnings;        // the verdict's, on a sound document
     std::optional<salvage::Report> salvaged;  // the document was damaged and salvaged
     std::string damage;                       // salvaged: why the document was refused
 };
 
-// Throws DocumentError for a document that cannot be converted, render::OutputError when
-// the target cannot be written (it is then as it was).
+// Converts source as the verdict allows: a target is put in place only when the verdict on
+// what the conversion read is "document". Throws DocumentError for a document that cannot be
+// converted, render::OutputError when the target cannot be written (it is then as it was).
 ConversionResult convertSource(const host::Module &module, const Source &source,
                                const ConversionRequest &request);
 

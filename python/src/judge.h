@@ -1,24 +1,15 @@
-// The one verdict on a file, the one that qaw check gives.
+// The one verdict on a file, the judge's: the one that qaw check gives.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "qaw/host/module.h"
+#include "qaw/salvage/verdict.h"
 #include "source.h"
 
 namespace qaw::python {
 
-enum class Verdict : std::uint8_t { Document, Damaged, NotADocument };
-
-struct Judgement {
-    Verdict verdict = Verdict::NotADocument;
-    std::string reason;  // empty for a document
-};
-
-// "document", "damaged", "not-a-document".
-const char *verdictWord(Verdict verdict);
-
-Judgement judge(const host::Module &module, const Source &source);
+// Reads source with the module, recording what its reads take, and has the judge compare
+// that with the file's structure. Throws DocumentError (Unreadable) when the file cannot be
+// read.
+salvage::Verdict judge(const host::Module &module, const Source &source);
 
 }  // namespace qaw::python
