@@ -81,7 +81,7 @@ from ._errors import Damaged, Error, NotADocument, Unreadable
 __version__: str = _qawfilter.__version__
 
 __all__ = [
-    "open", "convert", "salvage", "check",
+    "open", "convert", "salvage", "check", "extension",
     "Document", "Paragraph", "Run", "Indents", "Place", "Verdict", "Conversion",
     "Salvage", "SalvageReport", "Error", "NotADocument", "Damaged", "Unreadable",
     "DEFAULT_CODEPAGE", "FORMATS", "ATTRIBUTES", "__version__",
@@ -413,6 +413,12 @@ def salvage(source: Source, out=None) -> Salvage:
     else:
         _write_whole(out, image)
     return Salvage(None, _report(report))
+
+
+def extension(to: str) -> str:
+    """The file name extension qaw gives an output of format ``to``: ``".txt"``,
+    ``".html"``, ``".odt"``, ``".jsonl"``."""
+    return _qawfilter.extension(to)
 
 
 def check(source: Source) -> Verdict:

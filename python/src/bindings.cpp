@@ -315,6 +315,12 @@ PYBIND11_MODULE(_qawfilter, m) {
     m.def("convert", &convert, py::arg("source"), py::arg("format"), py::arg("codepage"),
           py::arg("target"), py::arg("salvage"));
     m.def("salvage", &salvageDocument, py::arg("source"));
+    m.def(
+        "extension",
+        [](const std::string &format) {
+            return std::string(qaw::render::extension(request(format, "IBM437", {}, false).format));
+        },
+        py::arg("format"), "The file name extension of an output format, as qaw gives it.");
     m.def("check", &check, py::arg("source"));
     m.def(
         "judge_structure",

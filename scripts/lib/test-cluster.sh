@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Past one machine: the Slurm recipe (scripts/cluster/slurm, on a private one-node cluster)
+# and the Dask recipe (scripts/cluster/dask_convert.py, a LocalCluster of worker processes
+# converting through the Python package) on a few hundred documents, some damaged and some
+# no documents at all: each input in the merged report once, outputs whole, the refused ones
+# failed with their verdict and reason, nothing left running. Also that the README's recipes
+# are the ones run here. Needs the package's venv of scripts/lib/test-python.sh.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+cd "$QAW_ROOT"
+
+qaw_need_packages slurm-wlm munge python3-distributed python3
+qaw_need_tools munged slurmctld slurmd sbatch
+qaw=${QAW_COMMAND:-$QAW_ROOT/build/test/tools/qaw/qaw}
+venv=$QAW_ROOT/build/python/venv
+[ -x "$venv/bin/python" ] || bash scripts/lib/test-python.sh
+work=$QAW_ROOT/build/cluster
+rm -rf "$work"
+mkdir -p "$work/archive" "$work/tmp"
+
+echo "== cluster: the README's recipes are the ones these runs use"
+/usr/bin/python3 - README.md scripts/cluster/slurm <<'PY'
+import sys
+readme, script = (open(p, encoding="utf-8").read() for p in sys.argv[1:])
+recipe = script.split("# --- the README's recipe, word for word ---\n")[1].split(
+    "# --- end of the recipe ---")[0]
+if "```sh\n" + recipe + "```" not in readme:
+    sys.exit("README.md does not show scripts/cluster/slurm's recipe word for word:\n" + recipe)
+PY
+grep -q 'dask_convert.py --scheduler' README.md
+
+echo "== cluster: a corpus of documents, damaged files and others"
+for source in samples/*.markup tests/fixtures/fidelity.markup python/tests/markup/*.markup; do
+  "$qaw" build "$source" -o "$work/$(basename "$source" .markup).qaw"
+done
+/usr/bin/python3 - "$work" "$qaw" <<'PY'
+import json, os, subprocess, sys
+work, qaw = sys.argv[1:]
+sound = sorted(os.path.join(work, n) for n in os.listdir(work) if n.endswith(".qaw"))
+paths, expected = [], {}
+def put(folder, name, data):
+    os.makedirs(os.path.join(work, "archive", folder), exist_ok=True)
+    path = os.path.join(work, "archive", folder, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    paths.append(path)
+for n in range(300):
+    data = open(sound[n % len(sound)], "rb").read()
+    name = f"doc {n}.qaw" if n % 50 else f"odd\nname {n}.qaw"
+    if n % 10 == 3:
+        data = data[: 40 + n % 200]                       # cut short
+    elif n % 10 == 7:
+        data = data[: len(data) // 2] + bytes(len(data) - len(data) // 2)  # zero-filled tail
+    elif n % 25 == 11:
+        data = b"Not a document at all.\n" * (1 + n % 5)
+    put(f"box{n % 7}/folder{n % 3}", name, data)
+for path in paths:
+    line = subprocess.run([qaw, "check", "--json", path],
+                          capture_output=True, timeout=60).stdout
+    expected[path] = json.loads(line)["verdict"]
+with open(os.path.join(work, "list"), "wb") as f:
+    f.write(b"".join(os.fsencode(p) + b"\0" for p in paths))
+json.dump(expected, open(os.path.join(work, "expected.json"), "w"))
+counts = {v: list(expected.values()).count(v) for v in set(expected.values())}
+print("corpus:", len(paths), "files,", counts)
+PY
+
+echo "== cluster: Slurm"
+# Its own temporary folder: whatever ran from it must be gone afterwards.
+QAW="$qaw" TMPDIR="$work/tmp" timeout 600 scripts/cluster/slurm "$work/list" "$work/archive" \
+  "$work/slurm-out" "$work/slurm" 4 >"$work/slurm-summary" || true
+cat "$work/slurm-summary"
+grep -q "^inputs: 300$" "$work/slurm-summary"
+/usr/bin/python3 tests/cluster/check_run.py "$qaw" "$work/list" "$work/expected.json" \
+  "$work"/slurm/report-*.jsonl
+if pgrep -f -- "$work/tmp" >/dev/null || [ -n "$(ls -A "$work/tmp")" ]; then
+  echo "the Slurm run left something running or behind:" >&2
+  pgrep -af -- "$work/tmp" >&2 || true
+  exit 1
+fi
+
+echo "== cluster: Dask"
+# In a session of its own: afterwards no process of that session may remain.
+setsid --wait timeout 600 "$venv/bin/python" scripts/cluster/dask_convert.py --workers 4 \
+  "$work/list" "$work/archive" "$work/dask-out" "$work/dask" >"$work/dask-reports" &
+dask=$!
+wait "$dask"
+"$qaw" report "$work"/dask/shard-*.jsonl | tee "$work/dask-summary" | head -8 || true
+grep -q "^inputs: 300$" "$work/dask-summary"
+/usr/bin/python3 tests/cluster/check_run.py "$qaw" "$work/list" "$work/expected.json" \
+  "$work"/dask/shard-*.jsonl
+# Without job control the background job is no group leader, so setsid makes it the leader
+# of a new session whose id is its process id.
+if [ -n "$(ps -o pid= -s "$dask" 2>/dev/null)" ]; then
+  echo "the Dask run left processes running:" >&2
+  ps -o pid,cmd -s "$dask" >&2
+  exit 1
+fi
