@@ -377,13 +377,15 @@ def _warnings(replaced: int, codepage: str) -> Tuple[str, ...]:
 
 
 def convert(source: Source, to: str = "text", out=None, *, codepage: str = DEFAULT_CODEPAGE,
-            salvage: bool = False) -> Conversion:
+            salvage: bool = False, sync: bool = True) -> Conversion:
     """Converts a document to ``to`` (``"text"``, ``"html"``, ``"odt"`` or ``"events"``).
 
     ``out`` is a path (written whole or not at all), a binary file object (written once
     the conversion succeeded), or None (the result's ``data`` holds the bytes). With
     ``salvage=True`` a damaged document is converted from what salvage recovers, and the
-    result's ``salvage`` says how much. Raises ``NotADocument``, ``Damaged`` (without
+    result's ``salvage`` says how much. An output path is flushed to disk before and after
+    its rename, so that after a power loss it is the old file or the new one, whole;
+    ``sync=False`` leaves that out for outputs that can be made again. Raises ``NotADocument``, ``Damaged`` (without
     salvage, or when nothing can be recovered), ``Unreadable``, ``ValueError`` (an unknown
     format or code page) and ``OSError`` (the output cannot be written)."""
     handle = _source(source)
@@ -391,7 +393,7 @@ def convert(source: Source, to: str = "text", out=None, *, codepage: str = DEFAU
     if out is not None and not hasattr(out, "write"):
         target = os.fsencode(out)
     data, replaced, report, damage, warnings = _qawfilter.convert(handle, to, codepage, target,
-                                                                  salvage)
+                                                                  salvage, sync)
     if out is not None and target is None:
         out.write(data)
         data = None

@@ -200,17 +200,18 @@ class Paragraphs {
 };
 
 ConversionRequest request(const std::string &format, const std::string &page,
-                          std::optional<std::string> target, bool salvage) {
+                          std::optional<std::string> target, bool salvage, bool sync = true) {
     const std::optional<render::Format> parsed = render::parseFormat(format);
     if (!parsed) {
         throw py::value_error("no output format " + format + " (text, html, odt or events)");
     }
-    return {*parsed, &codePage(page), std::move(target), salvage};
+    return {*parsed, &codePage(page), std::move(target), salvage, sync};
 }
 
 py::tuple convert(const std::shared_ptr<Source> &source, const std::string &format,
-                  const std::string &page, std::optional<std::string> target, bool salvage) {
-    const ConversionRequest asked = request(format, page, std::move(target), salvage);
+                  const std::string &page, std::optional<std::string> target, bool salvage,
+                  bool sync) {
+    const ConversionRequest asked = request(format, page, std::move(target), salvage, sync);
     ConversionResult result;
     {
         const py::gil_scoped_release release;
@@ -313,7 +314,7 @@ PYBIND11_MODULE(_qawfilter, m) {
         },
         py::arg("source"), py::arg("codepage"));
     m.def("convert", &convert, py::arg("source"), py::arg("format"), py::arg("codepage"),
-          py::arg("target"), py::arg("salvage"));
+          py::arg("target"), py::arg("salvage"), py::arg("sync"));
     m.def("salvage", &salvageDocument, py::arg("source"));
     m.def(
         "extension",

@@ -17,8 +17,13 @@ std::string titleOf(const Source &source) {
 // Where a conversion's bytes go: the target, staged until the verdict allows it, or memory.
 class Destination {
   public:
-    explicit Destination(const ConversionRequest &request) {
-        if (request.target) staged_ = std::make_unique<StagedFile>(*request.target);
+    // sizeHint: what the output is likely to take, so that memory grows once.
+    Destination(const ConversionRequest &request, std::size_t sizeHint) {
+        if (request.target) {
+            staged_ = std::make_unique<StagedFile>(*request.target, request.sync);
+        } else {
+            memory_.text.reserve(sizeHint);
+        }
     }
     render::Output &output() { return staged_ ? staged_->output() : memory_; }
     // Puts the bytes in place: into the target, or into bytes.
@@ -66,7 +71,7 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
     const render::DocumentInfo info{titleOf(source)};
     salvage::Verdict judged;
     {
-        Destination destination(request);
+        Destination destination(request, static_cast<std::size_t>(source.size()));
         const std::unique_ptr<host::FdFile> file = source.reopen();
         // The verdict compares what the conversion's reads took with the file's structure.
         salvage::Coverage coverage;
@@ -87,7 +92,7 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
     }
     if (!request.salvage || judged.kind != salvage::Kind::Damaged) throw refused(source, judged);
     const SalvageResult salvaged = salvageSource(module, source);
-    Destination destination(request);
+    Destination destination(request, salvaged.image.size());
     host::MemoryFile image(salvaged.image);
     const render::ConvertResult again = render::convert(
         module, image.hostFile(), request.format, *request.codePage, destination.output(), info);

@@ -20,6 +20,7 @@ struct ConversionRequest {
     const render::CodePage *codePage = nullptr;
     std::optional<std::string> target;  // a file to write; else the result holds the bytes
     bool salvage = false;  // a damaged document is converted from what salvage recovers
+    bool sync = true;      // the target is flushed to disk before and after its rename
 };
 
 struct ConversionResult {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -100,16 +101,22 @@ std::vector<std::uint8_t> Source::leading(std::size_t count) const {
 }
 
 std::vector<std::uint8_t> Source::whole() const {
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[64 * 1024];
+    // Straight into the vector, as large as the file was found: a 100 MB document is read
+    // in a few calls and never copied.
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size_) + 1);
+    std::size_t got = 0;
     for (;;) {
-        const ssize_t got =
-            ::pread(fd_.get(), buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) unreadable(name_, errnoText(errno));
-        if (got == 0) return bytes;
-        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (got == bytes.size()) bytes.resize(bytes.size() + kChunk);
+        const ssize_t n = ::pread(fd_.get(), bytes.data() + got,
+                                  std::min(kChunk, bytes.size() - got), static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) unreadable(name_, errnoText(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
     }
+    bytes.resize(got);
+    return bytes;
 }
 
 }  // namespace qaw::python

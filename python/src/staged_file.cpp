@@ -28,7 +28,7 @@ mode_t processUmask() {
 
 }  // namespace
 
-StagedFile::StagedFile(std::string target) : target_(std::move(target)) {
+StagedFile::StagedFile(std::string target, bool sync) : target_(std::move(target)), sync_(sync) {
     if (struct stat status{}; ::stat(target_.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
                               !S_ISDIR(status.st_mode)) {
         fd_ = UniqueFd(::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -66,9 +66,10 @@ void StagedFile::commit() {
         committed_ = true;
         return;
     }
-    if (::fsync(fd_.get()) != 0) fail(std::strerror(errno));
+    if (sync_ && ::fsync(fd_.get()) != 0) fail(std::strerror(errno));
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(std::strerror(errno));
     committed_ = true;
+    if (!sync_) return;
     // The new name is made durable by flushing the folder it is in.
     const std::filesystem::path folder = std::filesystem::path(target_).parent_path();
     const UniqueFd directory(

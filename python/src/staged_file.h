@@ -13,8 +13,9 @@ namespace qaw::python {
 class StagedFile {
   public:
     // Throws render::OutputError naming the target when the temporary cannot be made. A
-    // target that is a device or a FIFO is written to directly, as it is.
-    explicit StagedFile(std::string target);
+    // target that is a device or a FIFO is written to directly, as it is. Without sync the
+    // file and its folder are not flushed to disk (scratch outputs, as qaw --no-sync).
+    explicit StagedFile(std::string target, bool sync = true);
     StagedFile(const StagedFile &) = delete;
     StagedFile &operator=(const StagedFile &) = delete;
     ~StagedFile();  // uncommitted: the temporary is removed
@@ -30,6 +31,7 @@ class StagedFile {
     std::string temporary_;  // empty for a device or FIFO
     UniqueFd fd_;
     std::unique_ptr<render::FdOutput> output_;
+    bool sync_;
     bool committed_ = false;
 };
 

@@ -4,20 +4,21 @@ in process through the qawfilter package (no program started per file) and write
 per shard, in the form of qaw's --report, which `qaw report` merges.
 
     dask_convert.py [--workers N | --scheduler ADDRESS] [--shards N] [--to FORMAT]
-                    LIST ARCHIVE OUT REPORTS
+                    [--no-sync] LIST ARCHIVE OUT REPORTS
 
 LIST is a NUL-separated list of files below ARCHIVE; each one is converted into OUT keeping
 its folders below ARCHIVE, as `qaw convert --keep-tree ARCHIVE --outdir OUT` does.
 --workers starts a distributed.LocalCluster of that many worker processes on this machine;
 --scheduler uses a running scheduler (`dask scheduler`, and `dask worker ADDRESS` on each
 machine, with qawfilter installed and the archive and OUT on shared storage). Prints the
-paths of the reports, one a line.
+paths of the reports, one a line, and on standard error the time the shards took.
 """
 
 import argparse
 import json
 import os
 import sys
+import time
 
 import qawfilter
 
@@ -33,7 +34,7 @@ def report_path(path: str, key: str) -> dict:
 
 
 def convert_shard(number: int, paths: list, archive: str, out: str, to: str,
-                  reports: str) -> str:
+                  reports: str, sync: bool = True) -> str:
     """Converts the paths of one shard and writes reports/shard-NUMBER.jsonl: one line a
     file, as it finishes."""
     report = os.path.join(reports, f"shard-{number}.jsonl")
@@ -46,7 +47,7 @@ def convert_shard(number: int, paths: list, archive: str, out: str, to: str,
             try:
                 size = os.stat(path).st_size
                 os.makedirs(os.path.dirname(target), exist_ok=True)
-                done = qawfilter.convert(path, to=to, out=target)
+                done = qawfilter.convert(path, to=to, out=target, sync=sync)
                 stamp = os.stat(target)
                 line.update(outcome="converted", verdict="document", warnings=list(done.warnings),
                             input_bytes=size, output_bytes=stamp.st_size,
@@ -82,6 +83,8 @@ def main(argv=None) -> int:
     where.add_argument("--scheduler", help="the address of a running scheduler")
     parser.add_argument("--shards", type=int, default=0, help="shards (default: 4 a worker)")
     parser.add_argument("--to", default="text", choices=qawfilter.FORMATS)
+    parser.add_argument("--no-sync", dest="sync", action="store_false",
+                        help="no flush to disk of each output (as qaw --no-sync)")
     parser.add_argument("list")
     parser.add_argument("archive")
     parser.add_argument("out")
@@ -105,10 +108,14 @@ def main(argv=None) -> int:
     try:
         count = options.shards or 4 * len(client.scheduler_info()["workers"]) or 1
         shards = shards_of(paths, min(count, max(1, len(paths))))
+        started = time.perf_counter()
         futures = client.map(convert_shard, range(len(shards)), shards, archive=archive, out=out,
-                             to=options.to, reports=reports, pure=False)
+                             to=options.to, reports=reports, sync=options.sync, pure=False)
         for report in client.gather(futures):
             print(report)
+        workers = len(client.scheduler_info()["workers"])
+        print(f"dask_convert: {len(paths)} files in {len(shards)} shards on {workers} workers: "
+              f"{time.perf_counter() - started:.3f} s", file=sys.stderr)
     finally:
         client.close()
         if cluster is not None:
