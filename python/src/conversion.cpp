@@ -110,17 +110,24 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
 
 SalvageResult salvageSource(const host::Module &module, const Source &source) {
     salvage::Result salvaged = salvage::salvage(source.whole());
-    if (!salvaged.ok()) {
+    const auto refuse = [&](const std::string &why) {
         DocumentError error = refused(source, judge(module, source));
-        error.reason = "salvage recovers nothing: " + salvaged.refusal;
-        throw error;
+        error.reason = why;
+        return error;
+    };
+    if (!salvaged.ok()) throw refuse("salvage recovers nothing: " + salvaged.refusal);
+    if (!salvaged.report.damaged() && judge(module, source).kind != salvage::Kind::Document) {
+        // Salvage takes the texts where the module takes them: its image would be the same
+        // damaged document.
+        throw refuse("salvage recovers no more than the module reads (" +
+                     salvage::describe(salvaged.report) + "); nothing was written");
     }
     // The image is what the module will be given: it must read.
     host::MemoryFile file(salvaged.image);
     render::StringOutput discard;
     const render::CodePage plain;
     if (!render::convert(module, file.hostFile(), render::Format::Events, plain, discard).ok()) {
-        throw DocumentError{Failure::Damaged, "the salvaged image does not read", source.name()};
+        throw refuse("the salvaged image does not read; nothing was written");
     }
     return {std::move(salvaged.image), salvaged.report};
 }

@@ -81,3 +81,54 @@ def test_a_failed_conversion_leaves_an_earlier_output_whole(broken, documents, t
     assert sorted(p.name for p in tmp_path.iterdir()) == ["out.txt"]
     with pytest.raises(OSError):
         qawfilter.convert(documents["letter"], out=tmp_path / "no-such-folder" / "out.txt")
+def test_check_gives_the_verdict_of_qaw_check_and_reading_raises_it(broken):
+    seen = set()
+    for name, path in broken.items():
+        word, reason = qaw_check(path)
+        verdict = qawfilter.check(path)
+        assert (verdict.word, verdict.reason) == (word, reason), name
+        seen.add(word)
+        for source in [path, path.read_bytes(), open(path, "rb")]:
+            if word == "document":
+                assert qawfilter.check(source)
+                continue
+            expected = qawfilter.Damaged if word == "damaged" else qawfilter.NotADocument
+            with pytest.raises(expected) as raised:
+                with qawfilter.open(source) as doc:
+                    list(doc)
+                    doc.text()
+            assert raised.value.reason == reason and raised.value.verdict == word, name
+            assert raised.value.filename == (str(path) if source is path else
+                                              getattr(source, "name", "<bytes>"))
+            assert str(path if source is path else raised.value.filename) in str(raised.value)
+            with pytest.raises(expected):
+                qawfilter.convert(source if not hasattr(source, "seek") else open(path, "rb"))
+    assert seen == {"damaged", "not-a-document"} or seen == {"damaged", "not-a-document",
+                                                             "document"}
+
+
+def test_salvage_equals_qaws_and_a_salvaged_conversion_too(broken, tmp_path):
+    for name, path in broken.items():
+        word, _ = qaw_check(path)
+        if word != "damaged":
+            continue
+        done = run_qaw("salvage", path, "-o", tmp_path / "qaw.qaw", check=False)
+        if not (tmp_path / "qaw.qaw").exists():
+            with pytest.raises((qawfilter.Damaged, qawfilter.NotADocument)) as raised:
+                qawfilter.salvage(path)
+            assert raised.value.reason.startswith("salvage recovers"), name
+            assert raised.value.reason in done.stderr.decode(), name
+            continue
+        salvaged = qawfilter.salvage(path)
+        assert salvaged.data == (tmp_path / "qaw.qaw").read_bytes(), name
+        assert salvaged.report.description in done.stderr.decode(), name
+        qawfilter.salvage(path, out=tmp_path / "python.qaw")
+        assert (tmp_path / "python.qaw").read_bytes() == salvaged.data
+        assert qawfilter.check(salvaged.data)
+        (tmp_path / "qaw.qaw").unlink()
+
+        expected = run_qaw("convert", "--salvage", path, "--to", "text", "-o", "-",
+                           check=False).stdout
+        conversion = qawfilter.convert(path, to="text", salvage=True)
+        assert conversion.data == expected, name
+        assert conversion.salvage == salvaged.report and conversion.damage == qaw_check(path)[1]

@@ -69,7 +69,7 @@ echo "== cluster: Slurm"
 # Its own temporary folder: whatever ran from it must be gone afterwards.
 QAW="$qaw" TMPDIR="$work/tmp" timeout 600 scripts/cluster/slurm "$work/list" "$work/archive" \
   "$work/slurm-out" "$work/slurm" 4 >"$work/slurm-summary" || true
-cat "$work/slurm-summary"
+head -9 "$work/slurm-summary"
 grep -q "^inputs: 300$" "$work/slurm-summary"
 /usr/bin/python3 tests/cluster/check_run.py "$qaw" "$work/list" "$work/expected.json" \
   "$work"/slurm/report-*.jsonl
@@ -85,13 +85,15 @@ setsid --wait timeout 600 "$venv/bin/python" scripts/cluster/dask_convert.py --w
   "$work/list" "$work/archive" "$work/dask-out" "$work/dask" >"$work/dask-reports" &
 dask=$!
 wait "$dask"
-"$qaw" report "$work"/dask/shard-*.jsonl | tee "$work/dask-summary" | head -8 || true
+"$qaw" report "$work"/dask/shard-*.jsonl >"$work/dask-summary" || true
+head -9 "$work/dask-summary"
 grep -q "^inputs: 300$" "$work/dask-summary"
 /usr/bin/python3 tests/cluster/check_run.py "$qaw" "$work/list" "$work/expected.json" \
   "$work"/dask/shard-*.jsonl
 # Without job control the background job is no group leader, so setsid makes it the leader
-# of a new session whose id is its process id.
-if [ -n "$(ps -o pid= -s "$dask" 2>/dev/null)" ]; then
+# of a new session whose id is its process id. Exited processes the init process has yet to
+# reap (state Z) run no more.
+if [ -n "$(ps -o pid=,stat= -s "$dask" 2>/dev/null | awk '$2 !~ /^Z/')" ]; then
   echo "the Dask run left processes running:" >&2
   ps -o pid,cmd -s "$dask" >&2
   exit 1
