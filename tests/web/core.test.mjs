@@ -14,7 +14,7 @@ assert.ok(packageDir, 'QAW_WEB_PACKAGE is not set');
 const load = (name) => import(pathToFileURL(path.resolve(packageDir, 'core', name)).href);
 const { EVENT, GLYPHS, MODULE } = await load('numbers.js');
 const { readBatch, Formatting, TAB, PAGE_BREAK } = await load('batch.js');
-const { wrap, columnsOf } = await load('layout.js');
+const { wrap, columnsOf, screenLines } = await load('layout.js');
 const { paginate, pageOf, BREAK_BEFORE, BREAK_AFTER } = await load('pagination.js');
 const { findAll } = await load('search.js');
 const { open, QawError } = await load('index.js');
@@ -79,6 +79,10 @@ test('lines break as a screen breaks them', () => {
   for (const c of cases) {
     assert.deepEqual(lines(c.text, c.format, c.width), c.want, JSON.stringify(c.text));
   }
+  // Double spacing: each line of text takes two screen lines, a page break one.
+  const double = { left: 0, right: 0, first: 0, spacing: 2 * MODULE.TWIPS_PER_LINE_STEP };
+  const units = cells('aaaa bbbb cccc\fdd');
+  assert.equal(screenLines(units, units.length, double, { ...page, width: 10 }), 7);
 });
 
 test('pages fill to their lines and start at page breaks', () => {

@@ -83,6 +83,11 @@ export function lineStep(spacing) {
   return clamp(Math.round(spacing / TWIPS_PER_LINE), 1, 9);
 }
 
+// A line of text takes its slot of the spacing; a page break one single line, whatever it.
 export function screenLines(units, n, format, page) {
-  return wrap(units, n, columnsOf(format, page)) * lineStep(format.spacing);
+  let breaks = 0;
+  for (let at = units.indexOf(PAGE_BREAK); at >= 0 && at < n; at = units.indexOf(PAGE_BREAK, at + 1)) {
+    breaks += 1;
+  }
+  return (wrap(units, n, columnsOf(format, page)) - breaks) * lineStep(format.spacing) + breaks;
 }
