@@ -8,7 +8,7 @@ namespace qaw::salvage {
 
 bool Report::damaged() const {
     return layoutSupplied || recordCountSupplied || droppedRecordCount || startRecordDropped ||
-           recordsDropped() != 0 || recordsCut != 0 || zeroTailBytes != 0 ||
+           recordsDropped() != 0 || recordsCut != 0 || zeroTailBytes != 0 || recordsMended != 0 ||
            recordsRecovered != recordsKnown;
 }
 
@@ -63,6 +63,11 @@ std::string describe(const Report &report) {
                        std::to_string(report.textBytesRecovered) + " of " +
                        std::to_string(report.textBytesKnown) + " bytes of text";
     if (const auto parts = supplied(report); !parts.empty()) line += "; supplied: " + joined(parts);
+    if (report.recordsMended != 0) {
+        line += "; mended: " + records(report.recordsMended,
+                                       "whose length or offset the texts "
+                                       "around it show wrong");
+    }
     if (report.recordsCut != 0) {
         line += "; cut: " + records(report.recordsCut, "at the end of the data");
     }

@@ -16,16 +16,9 @@ std::uint32_t get32(std::span<const std::uint8_t> bytes, std::size_t at) {
     return qawRead32(bytes.subspan(at, 4).data());
 }
 
-namespace {
-
 std::size_t entryAt(std::size_t record) {
     return QAW_INDEX_START + QAW_INDEX_ENTRY_SIZE * record;
 }
-
-struct Entry {
-    std::uint16_t length;
-    std::uint32_t position;  // absolute, wrapping in 32 bits as a reader's does
-};
 
 Entry entry(std::span<const std::uint8_t> bytes, std::size_t record) {
     const std::size_t at = entryAt(record);
@@ -33,6 +26,8 @@ Entry entry(std::span<const std::uint8_t> bytes, std::size_t record) {
         get16(bytes, at + QAW_INDEX_ENTRY_TEXT_LENGTH),
         static_cast<std::uint32_t>(get32(bytes, at + QAW_INDEX_ENTRY_TEXT_OFFSET) + QAW_TEXT_BASE)};
 }
+
+namespace {
 
 // Whether the first `count` entries have their texts after the index they would end and
 // inside the data, all but one in `tolerance`. A count too large takes texts for entries,
@@ -125,7 +120,8 @@ bool countFits(std::span<const std::uint8_t> bytes, std::size_t layout) {
 
 // Texts are taken where a reader finds them: at a window's first record, where its entry
 // says; further on, right after the text before, whatever the entry says (a reader reads on
-// without looking).
+// without looking). The entries are first mended from one another, so that one wrong length
+// or offset in a window does not shift every text after it.
 void keepRecords(std::span<const std::uint8_t> bytes, std::size_t known, std::size_t start,
                  Plan &plan) {
     Report &report = plan.report;
@@ -134,6 +130,8 @@ void keepRecords(std::span<const std::uint8_t> bytes, std::size_t known, std::si
     std::optional<std::size_t> follow;  // where reading on would find the next text
     // The kept texts, start to end. The windows' texts may lie in any order in the file.
     std::map<std::size_t, std::size_t> kept;
+    const std::vector<Entry> entries =
+        mendedEntries(bytes, known, plan.dataEnd, report.recordsMended);
     auto overlapsKept = [&](std::size_t from, std::size_t to) {
         const auto after = kept.upper_bound(from);
         if (after != kept.end() && after->first < to) return true;
@@ -142,7 +140,7 @@ void keepRecords(std::span<const std::uint8_t> bytes, std::size_t known, std::si
     for (std::size_t n = 0; n < known; ++n) {
         if (n == start) keptBeforeStart = plan.records.size();
         if (n % QAW_INDEX_WINDOW == 0) follow.reset();
-        const Entry e = entry(bytes, n);
+        const Entry e = entries[n];
         report.textBytesKnown += e.length;
         const std::size_t at = entryAt(n);
         const std::size_t position = follow.value_or(e.position);

@@ -27,6 +27,19 @@ struct Plan {
     const char *refusal = nullptr;
 };
 
+struct Entry {
+    std::uint16_t length;
+    std::uint32_t position;  // absolute, wrapping in 32 bits as a reader's does
+};
+
+std::size_t entryAt(std::size_t record);
+Entry entry(std::span<const std::uint8_t> bytes, std::size_t record);
+
+// The first `known` entries, each wrong length or offset that the texts around it in its
+// window show mended; mended counts them.
+std::vector<Entry> mendedEntries(std::span<const std::uint8_t> bytes, std::size_t known,
+                                 std::size_t dataEnd, std::size_t &mended);
+
 std::uint16_t get16(std::span<const std::uint8_t> bytes, std::size_t at);
 std::uint32_t get32(std::span<const std::uint8_t> bytes, std::size_t at);
 

@@ -25,12 +25,12 @@ std::uint64_t entryAt(std::size_t record) {
     return QAW_INDEX_START + QAW_INDEX_ENTRY_SIZE * std::uint64_t{record};
 }
 
-struct Entry {
+struct IndexEntry {
     std::uint16_t length;
     std::uint64_t position;  // absolute, wrapped in 32 bits as the module wraps it
 };
 
-Entry entry(Bytes bytes, std::size_t record) {
+IndexEntry entry(Bytes bytes, std::size_t record) {
     const std::size_t offset = static_cast<std::size_t>(entryAt(record));
     return {get16(bytes, offset + QAW_INDEX_ENTRY_TEXT_LENGTH),
             static_cast<std::uint32_t>(get32(bytes, offset + QAW_INDEX_ENTRY_TEXT_OFFSET) +
@@ -152,7 +152,7 @@ bool Judge::texts() {
     std::uint64_t follow = 0;
     for (std::size_t r = static_cast<std::size_t>(start_); r < static_cast<std::size_t>(count_);
          ++r) {
-        const Entry e = entry(bytes_, r);
+        const IndexEntry e = entry(bytes_, r);
         const std::uint64_t entryOffset = entryAt(r);
         const bool sought = r == static_cast<std::size_t>(start_) || r % QAW_INDEX_WINDOW == 0;
         if (e.length > QAW_MAX_TEXT_LENGTH) {
@@ -227,7 +227,7 @@ bool Judge::countLeavesNothingOut() {
     std::uint64_t firstText = room;  // the lowest text of the entries found
     std::uint64_t textsEnd = 0;
     for (std::size_t r = counted; r < QAW_MAX_RECORDS && entryAt(r + 1) <= room; ++r) {
-        const Entry e = entry(bytes_, r);
+        const IndexEntry e = entry(bytes_, r);
         if (e.length > QAW_MAX_TEXT_LENGTH || e.position + e.length > size_ ||
             e.position < entryAt(r + 1)) {
             break;

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "qaw/salvage/salvage.h"
 #include "support/campaign.h"
 
 namespace qaw::salvage::test {
@@ -16,6 +17,7 @@ TEST(DamageCampaign, NoCaseChangesTheTextWithoutAWord) {
         ASSERT_EQ(sound.verdict.kind, Kind::Document) << sound.verdict.reason;
         ASSERT_TRUE(sound.text);
         std::map<CaseOutcome, std::size_t> counts;
+        std::size_t restored = 0;
         forEachCase(shape, [&](const DamageCase &damage) {
             const Judged judged = judgeRead(damage.bytes);
             const CaseOutcome outcome = outcomeOf(judged, *sound.text);
@@ -23,6 +25,9 @@ TEST(DamageCampaign, NoCaseChangesTheTextWithoutAWord) {
             EXPECT_NE(outcome, CaseOutcome::Silent) << damage.name << " changes the text silently";
             if (outcome == CaseOutcome::Refused) {
                 EXPECT_FALSE(judged.verdict.reason.empty()) << damage.name;
+                // How often salvage gives the sound text back: a figure, not a promise.
+                const Result salvaged = salvage(damage.bytes);
+                if (salvaged.ok() && judgeRead(salvaged.image).text == sound.text) ++restored;
             }
             if (damage.harmless) {
                 EXPECT_EQ(outcome, CaseOutcome::Equal) << damage.name;
@@ -34,7 +39,7 @@ TEST(DamageCampaign, NoCaseChangesTheTextWithoutAWord) {
         for (const auto &[outcome, count] : counts) {
             line += std::string(" ") + outcomeName(outcome) + " " + std::to_string(count);
         }
-        std::printf("%s\n", line.c_str());
+        std::printf("%s (salvage restores %zu)\n", line.c_str(), restored);
     }
 }
 

@@ -104,20 +104,17 @@ TEST(SalvageDamage, EveryCaseHasOneDefinedResult) {
              bytes[writer::file::kIndexStart + writer::file::kEntryTextOffset + 3] = 0x7F;
              return bytes;
          },
-         90, 0, 40, true, true, true,
-         [&] {
-             const std::string first =
-                 moduleText(writer::build(firstRecords(fixture(), 1))).value();
-             return cutText().substr(first.size());
-         }},
+         // Mended from the entries after it, as the next case.
+         91, 0, 39, true, true, true, cutText},
         {"random tail", [&] { return overwrittenTail([&] { return std::uint8_t(random()); }); }, 0,
          0, 0, true, true, true, nullptr},
+        // A window's first offset that cannot be right is mended from the texts after it.
         {"window's first entry past the end",
-         [] { return damaged([](auto &d) { d.textOffset[50] = 0x7FFFFFF0; }); }, n - 1, 0, 1, true,
-         false, false, [] { return textWithout({50}); }},
+         [] { return damaged([](auto &d) { d.textOffset[50] = 0x7FFFFFF0; }); }, n, 0, 0, true,
+         false, false, wholeText},
         {"first entry into the index",
-         [] { return damaged([](auto &d) { d.textOffset[0] = 20; }); }, n - 1, 1, 0, true, false,
-         false, [] { return textWithout({0}); }},
+         [] { return damaged([](auto &d) { d.textOffset[0] = 20; }); }, n, 0, 0, true, false, false,
+         wholeText},
         {"offset inside a window, which readers do not use",
          [] { return damaged([](auto &d) { d.textOffset[60] = 0x7FFFFFF0; }); }, n, 0, 0, true,
          false, false, wholeText},

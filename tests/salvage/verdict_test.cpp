@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "qaw/salvage/salvage.h"
 #include "qaw/salvage/verdict.h"
 #include "qaw/writer/document.h"
 #include "support/judge_support.h"
@@ -178,6 +179,40 @@ TEST(Verdict, AReadThatTookLessThanTheStructureSaysIsDamage) {
     whole.add(0, 2048);
     EXPECT_EQ(judge(bytes, {ReadEnd::Ended, &whole}).kind, Kind::Document);
     EXPECT_EQ(judge(bytes, {ReadEnd::Refused, &whole}).kind, Kind::Damaged);
+}
+
+}  // namespace
+}  // namespace qaw::salvage::test
+
+namespace qaw::salvage::test {
+namespace {
+
+// One wrong length or offset inside a window: the module's read takes the wrong bytes from
+// there on, salvage mends the entry from the texts around it and gives the sound text back.
+TEST(Verdict, SalvageMendsWhatTheJudgeFindsMisread) {
+    const struct {
+        const char *name;
+        std::function<void(Bytes &)> damage;
+    } cases[] = {
+        {"a length shorter", [](Bytes &b) { b[entryAt(3) + file::kEntryTextLength] -= 7; }},
+        {"a length longer", [](Bytes &b) { b[entryAt(60) + file::kEntryTextLength] += 9; }},
+        {"an offset the module does not use",
+         [](Bytes &b) { b[entryAt(20) + file::kEntryTextOffset] ^= 0xFF; }},
+        {"a window's first offset",
+         [](Bytes &b) { b[entryAt(50) + file::kEntryTextOffset + 2] ^= 0xFF; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = sound();
+        c.damage(bytes);
+        EXPECT_EQ(judgeRead(bytes).verdict.kind, Kind::Damaged);
+        const Result salvaged = salvage(bytes);
+        ASSERT_TRUE(salvaged.ok()) << salvaged.refusal;
+        EXPECT_EQ(salvaged.report.recordsMended, 1U) << describe(salvaged.report);
+        const Judged image = judgeRead(salvaged.image);
+        EXPECT_EQ(image.verdict.kind, Kind::Document) << image.verdict.reason;
+        EXPECT_EQ(image.text, soundText());
+    }
 }
 
 }  // namespace

@@ -53,20 +53,39 @@ TEST(VerdictCommand, CheckConvertReportAndSalvageAgreeOnADocumentTheModuleMisrea
         << line;
     EXPECT_TRUE(contains(runQaw({"report", dir / "report.jsonl"}).out, "failed: 1\n"));
 
-    // Salvage reads the texts where the module reads them: it recovers no more, and --salvage
-    // writes the module's own read and says so.
+    // Salvage mends record 3's length from the texts around it: it recovers more than the
+    // module's misread, so the refusal names --salvage, which writes the sound text.
+    EXPECT_TRUE(contains(refused.err, "(--salvage recovers what it still holds)")) << refused.err;
+    writeFile(dir / "sound.qaw", paragraphs(17));
+    const std::string sound = runQaw({"convert", dir / "sound.qaw", "-o", "-"}).out;
     const CommandResult salvaged =
         runQaw({"convert", "--salvage", dir / "misread.qaw", "-o", dir / "m.txt"});
     EXPECT_EQ(salvaged.status, 1);
-    EXPECT_TRUE(contains(salvaged.err, "salvaged: wrote the module's own read")) << salvaged.err;
-    EXPECT_TRUE(std::filesystem::exists(dir / "m.txt"));
-    EXPECT_FALSE(contains(refused.err, "--salvage recovers")) << refused.err;
+    EXPECT_TRUE(contains(salvaged.err,
+                         "salvaged: wrote what salvage recovers: recovered 17 of "
+                         "17 records"))
+        << salvaged.err;
+    EXPECT_TRUE(contains(salvaged.err, "mended: 1 record")) << salvaged.err;
+    EXPECT_EQ(readFile(dir / "m.txt"), sound);
 
     const CommandResult repaired =
         runQaw({"salvage", dir / "misread.qaw", "-o", dir / "repaired.qaw"});
     EXPECT_EQ(repaired.status, 1);
     EXPECT_FALSE(contains(repaired.err, "sound")) << repaired.err;
     EXPECT_TRUE(contains(repaired.err, "damaged: " + reason)) << repaired.err;
+    EXPECT_EQ(runQaw({"check", dir / "repaired.qaw"}).status, 0);
+    EXPECT_EQ(runQaw({"convert", dir / "repaired.qaw", "-o", "-"}).out, sound);
+
+    // Where salvage would recover nothing, the refusal does not send the user to it.
+    std::vector<std::uint8_t> header = paragraphs(17);
+    header.resize(30);
+    writeFile(dir / "header.qaw", header);
+    const CommandResult bare = runQaw({"convert", dir / "header.qaw", "-o", dir / "h.txt"});
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_TRUE(
+        contains(bare.err, "damaged: the file ends at offset 30, inside the 38-byte header"))
+        << bare.err;
+    EXPECT_FALSE(contains(bare.err, "--salvage")) << bare.err;
 }
 
 TEST(VerdictCommand, RecordsBeforeTheStartRecordAreAWarning) {

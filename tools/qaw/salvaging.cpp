@@ -54,7 +54,10 @@ SalvageChoice weighSalvage(const host::Module &module, std::span<const std::uint
     if (!choice.salvaged.ok()) return choice;
     if (const auto characters = imageCharacters(module, choice.salvaged.image)) {
         choice.imageCharacters = *characters;
-        choice.recoversMore = *characters > moduleCharacters.value_or(0);
+        // Entries mended from one another put texts where the module's own read misplaces
+        // them: that read is no measure then.
+        choice.recoversMore = *characters > moduleCharacters.value_or(0) ||
+                              (choice.salvaged.report.recordsMended != 0 && *characters > 0);
     }
     return choice;
 }
@@ -66,6 +69,7 @@ void salvageFields(JsonObject &object, const salvage::Report &report) {
         .number("text_bytes_recovered", report.textBytesRecovered)
         .number("text_bytes_known", report.textBytesKnown)
         .number("records_cut", report.recordsCut)
+        .number("records_mended", report.recordsMended)
         .list("supplied", salvage::supplied(report))
         .list("dropped", salvage::dropped(report));
 }

@@ -32,7 +32,8 @@ std::optional<std::vector<std::uint8_t>> wholeFile(int fd, std::string &reason);
 struct SalvageChoice {
     salvage::Result salvaged;
     std::uint64_t imageCharacters = 0;  // what the module reads of the image
-    // The image reads to its end and yields more characters than the module's own read.
+    // The image reads to its end and yields more characters than the module's own read, or
+    // salvage mended entries that the module's read follows wrongly.
     bool recoversMore = false;
 };
 SalvageChoice weighSalvage(const host::Module &module, std::span<const std::uint8_t> bytes,

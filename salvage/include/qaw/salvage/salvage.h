@@ -10,9 +10,10 @@
 // where the first text begins), and a plain page is supplied in place of a lost layout. A
 // text that runs past the end of the data is cut there, at a point that leaves its escape
 // codes whole. A tail of zero bytes after a lost layout area counts as lost data. Texts are
-// taken where a reader finds them, in whatever order the windows' texts lie; a sound
-// document comes back with the same text, and as the same bytes when the writer's own
-// layout is its layout.
+// taken where a reader finds them, in whatever order the windows' texts lie, once the
+// entries are mended from one another (the texts of a window follow one another, so one
+// wrong length or offset shows between the links around it); a sound document comes back
+// with the same text, and as the same bytes when the writer's own layout is its layout.
 //
 // The reading is this folder's own, apart from the module's and the writer's, so that each
 // checks the others.
@@ -44,6 +45,7 @@ struct Report {
     std::size_t droppedPastEnd = 0;      // entries whose text starts past the end of the data
     std::size_t droppedTooLong = 0;      // entries whose text is too long to count
     std::size_t zeroTailBytes = 0;       // zero bytes at the end taken as lost data
+    std::size_t recordsMended = 0;       // lengths or offsets mended from the entries around
 
     std::size_t recordsDropped() const {
         return droppedInIndex + droppedOverlapping + droppedPastEnd + droppedTooLong;
