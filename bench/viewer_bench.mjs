@@ -109,7 +109,8 @@ try {
       const value = median(values);
       console.log(`${label.padEnd(24)} ${what.padEnd(30)} ${value.toFixed(2).padStart(6)} ms ` +
         `${Math.max(...values).toFixed(2).padStart(6)} ms ${reference.toFixed(2).padStart(7)} ms ` +
-        `${(value / reference).toFixed(1).padStart(6)}x`);
+        // A reference below the clock's step has no ratio.
+        `${(reference > 0 ? `${(value / reference).toFixed(1)}x` : '-').padStart(7)}`);
     };
     row('open to first page, warm', warm, median(decode));
     row('open to first page, cold', cold, median(decode));
