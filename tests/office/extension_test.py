@@ -10,6 +10,7 @@ finds qaw through QAW_OFFICE_QAW. Each LibreOffice run is bounded in time; Libre
 0 when a load fails, so every check looks at the output files and standard error. The PDFs
 and PNGs of their first pages stay in WORK_DIR to be looked at.
 """
+import hashlib
 import html
 import json
 import os
@@ -74,6 +75,15 @@ def words(text):
 def pdf_pages(pdf):
     info = run(["pdfinfo", pdf]).stdout.decode()
     return int(info.split("Pages:")[1].split()[0])
+
+
+def pages_shown(pdf, stem):
+    """The PDF's pages drawn at a low resolution, a digest of each."""
+    stem.parent.mkdir(parents=True, exist_ok=True)
+    drawn = run(["pdftoppm", "-png", "-r", "40", pdf, stem])
+    assert drawn.returncode == 0, drawn.stderr
+    return [hashlib.sha256(page.read_bytes()).hexdigest()[:16]
+            for page in sorted(stem.parent.glob(f"{stem.name}-*.png"))]
 
 
 class Extension(unittest.TestCase):
@@ -167,6 +177,10 @@ class Extension(unittest.TestCase):
                 pdf = WORK / "pdf" / f"{name}.pdf"
                 self.assertTrue(pdf.is_file(), stderr)
                 self.assertEqual(pdf_pages(pdf), pdf_pages(WORK / "pdf-direct" / f"{name}.pdf"))
+                # Every page looks as the ODT's does: same faces, sizes, indents, breaks.
+                self.assertEqual(pages_shown(pdf, WORK / "png" / name),
+                                 pages_shown(WORK / "pdf-direct" / f"{name}.pdf",
+                                             WORK / "png-direct" / name))
                 shown = words(run(["pdftotext", pdf, "-"]).stdout.decode("utf-8"))
                 source = WORK / "in" / f"{name}.qaw"
                 # Tab stops set cells side by side, which the PDF may give column by column.
