@@ -19,8 +19,7 @@ TEST(Faces, EverySelectorIsMonospacedUnlessMapped) {
     EXPECT_EQ(faces.face(1), "Courier New");
     EXPECT_EQ(faces.face(2), "Times New Roman");
     EXPECT_EQ(faces.face(8), "Lucida Console");
-    EXPECT_FALSE(faces.mapped(3));
-    EXPECT_TRUE(faces.mapped(2));
+    EXPECT_EQ(faces.face(3), "Courier New");
     // A number outside 1 to 8 stands for selector 1.
     EXPECT_EQ(faces.face(0), "Courier New");
     EXPECT_EQ(Faces::parse("1 = Arial").face(9), "Arial");

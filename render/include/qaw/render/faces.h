@@ -43,8 +43,6 @@ class Faces {
 
     // The face of the selector a number stands for.
     std::string_view face(std::uint32_t number) const { return faces_[selector(number) - 1]; }
-    // Whether a faces file gave the selector a face of its own.
-    bool mapped(std::uint32_t number) const { return face(number) != kMonospacedFace; }
 
   private:
     std::array<std::string, kSelectors> faces_ = [] {
