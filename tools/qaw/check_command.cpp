@@ -32,6 +32,11 @@ Finding check(const host::Module &module, const std::filesystem::path &path) {
         finding.found.reason = input.error;
         return finding;
     }
+    if (auto reason = notADocument(input.fd.get())) {
+        finding.found.verdict = Verdict::NotADocument;
+        finding.found.reason = std::move(*reason);
+        return finding;
+    }
     std::string problem;
     const std::optional<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get(), problem);
     if (!bytes) {

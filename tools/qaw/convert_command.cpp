@@ -178,12 +178,12 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
     if (!input.error.empty()) return failure(Verdict::Unreadable, input.error);
     slot.size = input.size;
     slot.position = 0;
+    if (auto reason = notADocument(input.fd.get())) {
+        return failure(Verdict::NotADocument, std::move(*reason));
+    }
     std::string problem;
     const std::optional<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get(), problem);
     if (!bytes) return failure(Verdict::Unreadable, problem);
-    if (!salvage::beginsAsDocument(*bytes)) {
-        return failure(Verdict::NotADocument, salvage::judgeStructure(*bytes).reason);
-    }
     Converted done;
     done.result.inputBytes = input.size;
     std::string damage;  // why the judge finds the document damaged

@@ -11,8 +11,7 @@
 #include <system_error>
 
 #include "files.h"
-#include "qaw/file_layout.h"
-#include "qaw/salvage/verdict.h"
+#include "salvaging.h"
 
 namespace qaw::tool {
 namespace {
@@ -30,16 +29,12 @@ bool readAll(int fd, std::string &bytes) {
 
 // Why the regular file at path is not a document, or nothing when it begins as one; never
 // blocks.
-std::optional<std::string> notADocument(const std::filesystem::path &path, std::uint64_t &size) {
+std::optional<std::string> notADocumentAt(const std::filesystem::path &path, std::uint64_t &size) {
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) return "cannot open it: " + std::generic_category().message(errno);
     struct stat status {};
     if (::fstat(fd.get(), &status) == 0) size = static_cast<std::uint64_t>(status.st_size);
-    const std::string head = leadingBytes(fd.get(), QAW_DOCUMENT_HEAD_SIZE);
-    const salvage::Verdict verdict =
-        salvage::judgeStructure({reinterpret_cast<const std::uint8_t *>(head.data()), head.size()});
-    if (verdict.kind != salvage::Kind::NotADocument) return std::nullopt;
-    return verdict.reason;
+    return notADocument(fd.get());
 }
 
 // The documents under directory, in name order.
@@ -53,7 +48,7 @@ std::string addDocumentsUnder(const std::filesystem::path &directory, InputList 
         std::error_code typeError;
         if (!walk->is_regular_file(typeError) || walk->is_symlink(typeError)) continue;
         std::uint64_t size = 0;
-        if (auto reason = notADocument(walk->path(), size)) {
+        if (auto reason = notADocumentAt(walk->path(), size)) {
             list.skipped.push_back({walk->path().native(), std::move(*reason), size});
         } else {
             found.push_back(walk->path());

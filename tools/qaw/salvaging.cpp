@@ -7,9 +7,20 @@
 #include <cstring>
 
 #include "examine.h"
+#include "files.h"
+#include "qaw/file_layout.h"
 #include "qaw/host/memory_file.h"
+#include "qaw/salvage/verdict.h"
 
 namespace qaw::tool {
+
+std::optional<std::string> notADocument(int fd) {
+    const std::string head = leadingBytes(fd, QAW_DOCUMENT_HEAD_SIZE);
+    const salvage::Verdict verdict =
+        salvage::judgeStructure({reinterpret_cast<const std::uint8_t *>(head.data()), head.size()});
+    if (verdict.kind != salvage::Kind::NotADocument) return std::nullopt;
+    return verdict.reason;
+}
 
 std::optional<std::vector<std::uint8_t>> wholeFile(int fd, std::string &reason) {
     struct stat status {};

@@ -22,6 +22,10 @@ inline constexpr std::string_view kSalvageHint = " (--salvage recovers what it s
 // larger file is read whole by nothing.
 inline constexpr std::uint64_t kWholeFileLimitBytes = std::uint64_t{2} << 30;
 
+// Why the file behind fd is not a document, from its first bytes alone (so that no file is
+// read whole to learn that), or nothing when it begins as one.
+std::optional<std::string> notADocument(int fd);
+
 // The whole file behind fd, read from its start; nullopt with the reason when it cannot be
 // (a read error, or a file over the limit).
 std::optional<std::vector<std::uint8_t>> wholeFile(int fd, std::string &reason);
