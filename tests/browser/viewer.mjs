@@ -6,7 +6,7 @@
 // With QAW_VIEWER_SERVE=DIR the page is PAGE in DIR served over HTTP (a page that embeds the
 // installed package), and QAW_VIEWER_WASM names the module's WebAssembly.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -18,6 +18,14 @@ mkdirSync(outDir, { recursive: true });
 
 const qawText = (file) => execFileSync(qaw, ['convert', file, '--to', 'text', '-o', '-'],
   { encoding: 'utf8', maxBuffer: 1 << 28 });
+// qaw check's verdict on bytes, written to a file for it.
+function qawCheck(name, bytes) {
+  const file = path.join(outDir, `${name.replace(/\W+/g, '-')}.check.qaw`);
+  writeFileSync(file, bytes);
+  const run = spawnSync(qaw, ['check', '--json', file], { encoding: 'utf8' });
+  const { verdict, reason = '', warnings } = JSON.parse(run.stdout);
+  return { kind: verdict, reason, warnings };
+}
 const qawEvents = (file) => execFileSync(qaw, ['convert', file, '--to', 'events', '-o', '-'],
   { encoding: 'utf8', maxBuffer: 1 << 28 }).trim().split('\n').map((l) => JSON.parse(l));
 
@@ -155,7 +163,7 @@ try {
     try {
       return { ok: true, ...(await window.qawViewer.open(bytes)) };
     } catch (error) {
-      return { ok: false, error: error.message };
+      return { ok: false, error: error.message, verdict: error.verdict };
     }
   }, Buffer.from(typeof file === 'string' ? readFileSync(file) : file).toString('base64'));
   const show = (n) => page.evaluate((k) => window.qawViewer.show(k), n);
@@ -307,6 +315,9 @@ try {
     const full = qawText(samples.letter.file);
     for (const c of cases) {
       const result = await open(c.bytes);
+      // The one verdict, as qaw check gives it.
+      const { kind, reason, warnings } = result.verdict;
+      assert.deepEqual({ kind, reason, warnings }, qawCheck(c.name, c.bytes), c.name);
       const said = await message();
       assert.equal(said.kind, 'error', `${c.name}: ${JSON.stringify(said)}`);
       if (c.refused) {
@@ -355,6 +366,18 @@ try {
     assert.equal(await page.evaluate(() => window.qawViewer.page()), 1);
   });
 
+  await check('the verdict: what a sound document leaves unread is noted, as qaw check warns', async () => {
+    const result = await open(fixtures.later);
+    assert.ok(result.ok && !result.damaged, JSON.stringify(result));
+    assert.equal(result.verdict.kind, 'document');
+    assert.equal(result.verdict.warnings.length, 1);
+    const said = await message();
+    assert.equal(said.kind, 'note');
+    assert.match(said.text, /start record/);
+    assert.equal((await open(samples.letter.file)).verdict.warnings.length, 0);
+    assert.equal((await message()).kind, '');
+  });
+
   await check('a document without text says so', async () => {
     const result = await open(fixtures.empty);
     assert.ok(result.ok, result.error);
@@ -381,6 +404,8 @@ try {
       }
       const result = await open(bytes);
       assert.ok(result.ok && result.damaged, `${name}: ${JSON.stringify(result)}`);
+      const { kind, reason, warnings } = result.verdict;
+      assert.deepEqual({ kind, reason, warnings }, qawCheck(name, bytes), name);
       assert.match((await message()).text, /damaged/, name);
       assert.ok(result.pages < bytes.length / 2, `${name}: ${result.pages} pages`);
       if (result.pages > 0) {

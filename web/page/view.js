@@ -263,7 +263,7 @@ export function createViewer(root, { events } = {}) {
       const reason = error.verdict?.kind === 'damaged' ? ` ${sentence(error.verdict.reason)}` : '';
       const text = sentence(error.message) + reason;
       say(text, 'error');
-      throw new Error(text);
+      throw Object.assign(new Error(text), { verdict: error.verdict ?? null });
     }
     state.document = doc;
     say('', '');
@@ -288,6 +288,9 @@ export function createViewer(root, { events } = {}) {
         '(qaw salvage recovers what it still holds).', 'error');
     } else if (doc.paragraphCount === 0) {
       say('The document holds no text.', 'note');
+    } else if (verdict.warnings.length > 0) {
+      // Sound, but holding what the module leaves out, as qaw check warns.
+      say(`${verdict.warnings.map(sentence).join(' ')}`, 'note');
     }
     $('find-text').value = '';
     return { pages: pageCount(), damaged, verdict };
