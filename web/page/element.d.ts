@@ -1,0 +1,23 @@
+// The types of the package's viewer module (page/element.js).
+
+import type { QawDocument, Verdict } from '../core/index.js';
+
+export interface Viewer {
+  open(bytes: Uint8Array | ArrayBuffer, options?: { shown?: () => void }):
+    Promise<{ pages: number; damaged: boolean; verdict: Verdict }>;
+  show(page: number): number;
+  text(): string;
+  find(query: string): { matches: number; page: number };
+  findNext(): { matches: number; page: number };
+  findPrevious(): { matches: number; page: number };
+  pages(): number;
+  page(): number;
+  bytesRead(): number;
+  selectedText(): string | null;
+  preparePrint(): number;
+  document(): QawDocument | null;
+}
+
+export function mountViewer(element: Element, options?: { shadow?: boolean; events?: EventTarget }): Viewer;
+
+export function defineViewer(name?: string): CustomElementConstructor;
