@@ -261,11 +261,20 @@ class Extension(unittest.TestCase):
                       f"(QAW_OFFICE_QAW={WORK / 'no-such-qaw'}", stderr)
         # A converter that never ends is stopped at the time limit.
         hanging = WORK / "hanging-qaw"
-        hanging.write_text(f"#!/bin/sh\necho $$ > {WORK / 'hanging.pid'}\nexec sleep 600\n")
+        # It also notes who may enter the folder it is to write the ODT in.
+        hanging.write_text(f"""#!/bin/sh
+echo $$ > {WORK / 'hanging.pid'}
+for argument; do
+  [ "$previous" = -o ] && stat -c %a "$(dirname "$argument")" > {WORK / 'hanging.mode'}
+  previous=$argument
+done
+exec sleep 600
+""")
         hanging.chmod(0o755)
         stderr = self.last_refusal_with(letter, QAW_OFFICE_QAW=str(hanging),
                                         QAW_OFFICE_SECONDS="2")
         self.assertIn("qaw took longer than 2 s to convert it and was stopped", stderr)
+        self.assertEqual((WORK / "hanging.mode").read_text().strip(), "700")
         pid = int((WORK / "hanging.pid").read_text())
         self.assertFalse(Path(f"/proc/{pid}").exists(), "the converter was left running")
 
