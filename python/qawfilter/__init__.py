@@ -4,8 +4,8 @@ qawfilter loads the project's document filter (``libqawfilter.so``, carried in t
 package) and reads documents in the same process, with the GIL released while a document
 is read, so threads reading different documents run at once.
 
-A document comes as a path (``str``, ``bytes`` or ``os.PathLike``), as ``bytes`` (or
-``bytearray``, ``memoryview``) or as a binary file object (anything with ``read()``; it
+A document comes as a path (``str`` or ``os.PathLike``), as its bytes (``bytes``,
+``bytearray`` or ``memoryview``) or as a binary file object (anything with ``read()``; it
 is read whole).
 
 Reading::
@@ -29,7 +29,6 @@ text after the last paragraph end) and ``place``.
 Stopping and going on later: a paragraph's ``place`` is where it begins. Places pickle,
 so a reading can stop anywhere and go on in another process::
 
-    places = {}
     with qawfilter.open(path) as doc:
         for paragraph in doc:
             ...                                 # stop whenever
@@ -283,7 +282,9 @@ class Document:
 
     def paragraphs(self, start: Optional[Place] = None) -> Iterator[Paragraph]:
         """The paragraphs from start (a ``Place`` of a paragraph of this document) or from
-        the beginning. Raises ``Damaged`` where a read fails, after the paragraphs before."""
+        the beginning. Raises ``Damaged`` where a read fails, after the paragraphs before;
+        and after the last paragraph of a reading from the beginning when the verdict on it
+        (``qaw check``'s) is damaged."""
         source = self._open()
         with self._lock:
             reader, self._first = self._first, None
@@ -293,10 +294,10 @@ class Document:
             reader = _qawfilter.Paragraphs(source, self.codepage, where)
         while True:
             batch = reader.next(_BATCH)
+            if not batch:
+                return
             for raw in batch:
                 yield _paragraph(raw)
-            if len(batch) < _BATCH:
-                return
 
     def text(self) -> str:
         """The whole text: a newline at every paragraph end, tabs as ``\\t``, hard page breaks

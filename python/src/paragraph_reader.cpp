@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "qaw/host_records.h"
+#include "qaw/salvage/covering_file.h"
+#include "qaw/salvage/verdict.h"
 
 namespace qaw::python {
 
@@ -22,6 +24,9 @@ BreakCount countBreaks(const host::Paragraph &paragraph) {
 
 struct ParagraphReader::Reading {
     std::unique_ptr<host::FdFile> file;
+    // What the reads took, for the verdict on a reading from the start to the end.
+    salvage::Coverage coverage;
+    std::optional<salvage::CoveringFile> covered;
     host::ParagraphCollector collector;
     host::ParagraphBuilder builder{collector};
     std::optional<host::Document> document;
@@ -33,18 +38,24 @@ ParagraphReader::ParagraphReader(const host::Module &module, std::shared_ptr<con
     reading_->file = source_->reopen();
     // One paragraph a read: the place after each stop is where the next paragraph begins.
     reading_->builder.answer = host::ParagraphAnswer::Stop;
-    auto document = host::Document::open(module, reading_->file->hostFile(), reading_->builder);
+    reading_->covered.emplace(reading_->file->hostFile(), reading_->coverage);
+    auto document = host::Document::open(module, reading_->covered->hostFile(), reading_->builder);
     if (!document) {
         throw DocumentError{Failure::NotADocument, document.error().message, source_->name()};
     }
     reading_->document.emplace(std::move(*document));
     if (start_) pendingBreaks_ = start_->pendingBreaks;
+    fromStart_ = !start_;
 }
 
 ParagraphReader::~ParagraphReader() = default;
 
 std::vector<ReadParagraph> ParagraphReader::next(std::size_t count) {
     std::vector<ReadParagraph> out;
+    if (ended_ && damage_) {
+        throw DocumentError{Failure::Damaged, *std::exchange(damage_, std::nullopt),
+                            source_->name()};
+    }
     host::Document &document = *reading_->document;
     std::vector<host::Paragraph> &got = reading_->collector.paragraphs;
     while (!ended_ && out.size() < count) {
@@ -68,7 +79,16 @@ std::vector<ReadParagraph> ParagraphReader::next(std::size_t count) {
                                 "the module opens it but a read fails: damaged or cut short",
                                 source_->name()};
         }
-        if (result == host::ReadResult::Ended) ended_ = true;
+        if (result == host::ReadResult::Ended) {
+            ended_ = true;
+            // A whole reading ends with the verdict on it, as a conversion does: a module's
+            // read that left text out (which the file's structure shows) is damage.
+            if (fromStart_) {
+                const salvage::Verdict judged = salvage::judge(
+                    source_->whole(), {salvage::ReadEnd::Ended, &reading_->coverage});
+                if (judged.kind != salvage::Kind::Document) damage_ = judged.reason;
+            }
+        }
         for (host::Paragraph &paragraph : got) {
             const BreakCount breaks = countBreaks(paragraph);
             ReadParagraph read{std::move(paragraph), before, pendingBreaks_ + breaks.leading};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "qaw/host/document.h"
@@ -41,9 +42,10 @@ class ParagraphReader {
     ParagraphReader &operator=(const ParagraphReader &) = delete;
     ~ParagraphReader();
 
-    // Up to count more paragraphs; fewer only at the end. Throws DocumentError (Damaged)
-    // when a read fails, after handing out what came before it on the previous calls, and
-    // std::invalid_argument when the module refuses the place to start from.
+    // Up to count more paragraphs; fewer only at the end, and none after it. Throws
+    // DocumentError (Damaged) when a read fails, and on the call after the last paragraph of
+    // a reading from the start when the verdict on it is damaged (the module's reads left
+    // text out); std::invalid_argument when the module refuses the place to start from.
     std::vector<ReadParagraph> next(std::size_t count);
     bool ended() const { return ended_; }
 
@@ -54,6 +56,8 @@ class ParagraphReader {
     std::optional<ParagraphPlace> start_;  // to be sought by the first read
     std::uint32_t pendingBreaks_ = 0;
     bool ended_ = false;
+    bool fromStart_ = false;
+    std::optional<std::string> damage_;  // the verdict on a whole reading, raised after it
 };
 
 // The hard page breaks at the start of a paragraph's pieces, and after its last text; and

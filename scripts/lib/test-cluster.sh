@@ -27,7 +27,13 @@ recipe = script.split("# --- the README's recipe, word for word ---\n")[1].split
 if "```sh\n" + recipe + "```" not in readme:
     sys.exit("README.md does not show scripts/cluster/slurm's recipe word for word:\n" + recipe)
 PY
-grep -q 'dask_convert.py --scheduler' README.md
+# The Dask recipe's commands, as the scheduler run below gives them.
+for command in 'python3 -m distributed.cli.dask_scheduler --host "$HOST" --port "$PORT" --no-dashboard' \
+  'python3 -m distributed.cli.dask_worker "tcp://$HOST:$PORT" --nthreads 1 --nworkers 4 --no-dashboard' \
+  'python3 scripts/cluster/dask_convert.py --scheduler "tcp://$HOST:$PORT" list.0 "$ARCHIVE" "$OUT" reports' \
+  'qaw report reports/shard-*.jsonl'; do
+  grep -qxF -- "$command" README.md || { echo "README.md lacks the Dask recipe's: $command" >&2; exit 1; }
+done
 
 echo "== cluster: a corpus of documents, damaged files and others"
 for source in samples/*.markup tests/fixtures/fidelity.markup python/tests/markup/*.markup; do
@@ -98,3 +104,52 @@ if [ -n "$(ps -o pid=,stat= -s "$dask" 2>/dev/null | awk '$2 !~ /^Z/')" ]; then
   ps -o pid,cmd -s "$dask" >&2
   exit 1
 fi
+
+echo "== cluster: Dask, the README's recipe against a scheduler and workers on 127.0.0.1"
+HOST=127.0.0.1
+PORT=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+ARCHIVE=$work/archive OUT=$work/scheduled-out
+export HOST PORT ARCHIVE OUT
+mkdir -p "$work/scheduled"
+cp "$work/list" "$work/scheduled/list.0"
+# The recipe names the script from the checkout's top folder.
+ln -s "$QAW_ROOT/scripts" "$work/scheduled/scripts"
+# python3 is the venv's, which has the package; each daemon in a session of its own.
+(
+  cd "$work/scheduled"
+  export PATH=$venv/bin:$PATH
+  setsid python3 -m distributed.cli.dask_scheduler --host "$HOST" --port "$PORT" --no-dashboard \
+    >scheduler.log 2>&1 &
+  echo $! >scheduler.pid
+  setsid python3 -m distributed.cli.dask_worker "tcp://$HOST:$PORT" --nthreads 1 --nworkers 4 --no-dashboard \
+    >worker.log 2>&1 &
+  echo $! >worker.pid
+)
+stop_dask() {
+  local pid
+  for pid in $(cat "$work/scheduled/worker.pid" "$work/scheduled/scheduler.pid" 2>/dev/null); do
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL -- "-$pid" 2>/dev/null || true
+  done
+}
+trap stop_dask EXIT
+(
+  cd "$work/scheduled"
+  export PATH=$venv/bin:$(dirname "$qaw"):$PATH
+  timeout 600 python3 scripts/cluster/dask_convert.py --scheduler "tcp://$HOST:$PORT" list.0 "$ARCHIVE" "$OUT" reports \
+    >/dev/null 2>dask.log || { cat dask.log >&2; exit 1; }
+  qaw report reports/shard-*.jsonl >summary || true
+)
+grep -q "^inputs: 300$" "$work/scheduled/summary"
+/usr/bin/python3 tests/cluster/check_run.py "$qaw" "$work/list" "$work/expected.json" \
+  "$work"/scheduled/reports/shard-*.jsonl
+stop_dask
+trap - EXIT
+for pid in $(cat "$work/scheduled/worker.pid" "$work/scheduled/scheduler.pid"); do
+  if [ -n "$(ps -o pid=,stat= -s "$pid" 2>/dev/null | awk '$2 !~ /^Z/')" ]; then
+    echo "the Dask scheduler or workers left processes running:" >&2
+    ps -o pid,cmd -s "$pid" >&2
+    exit 1
+  fi
+done
