@@ -127,8 +127,10 @@ def test_salvage_equals_qaws_and_a_salvaged_conversion_too(broken, tmp_path):
         assert qawfilter.check(salvaged.data)
         (tmp_path / "qaw.qaw").unlink()
 
-        expected = run_qaw("convert", "--salvage", path, "--to", "text", "-o", "-",
-                           check=False).stdout
+        # Into a file: what qaw writes to standard output of a document it refuses stays there.
+        run_qaw("convert", "--salvage", path, "--to", "text", "-o", tmp_path / "qaw.txt",
+                check=False)
+        expected = (tmp_path / "qaw.txt").read_bytes()
         conversion = qawfilter.convert(path, to="text", salvage=True)
         assert conversion.data == expected, name
         assert conversion.salvage == salvaged.report and conversion.damage == qaw_check(path)[1]
