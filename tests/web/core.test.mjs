@@ -12,14 +12,14 @@ import { pathToFileURL } from 'node:url';
 const packageDir = process.env.QAW_WEB_PACKAGE;
 assert.ok(packageDir, 'QAW_WEB_PACKAGE is not set');
 const load = (name) => import(pathToFileURL(path.resolve(packageDir, 'core', name)).href);
-const { EVENT, GLYPHS, MODULE } = await load('numbers.js');
+const { EVENT, GLYPHS, MODULE, WORD } = await load('numbers.js');
 const { readBatch, Formatting, TAB, PAGE_BREAK } = await load('batch.js');
 const { wrap, columnsOf, screenLines } = await load('layout.js');
 const { paginate, pageOf, BREAK_BEFORE, BREAK_AFTER } = await load('pagination.js');
 const { findAll } = await load('search.js');
 const { open, QawError } = await load('index.js');
 
-const word = (kind, operand = 0) => ((kind << 24) | operand) >>> 0;
+const word = (kind, operand = 0) => ((kind << WORD.kKindShift) | operand) >>> 0;
 const characters = (text) => [...text].map((c) => word(EVENT.kCharacter, c.charCodeAt(0)));
 const decode = (words) => {
   const paragraphs = [];
@@ -29,7 +29,7 @@ const decode = (words) => {
 };
 
 test('the batch becomes paragraphs with their cells, attributes and format', () => {
-  const on = (attribute) => word(EVENT.kAttribute, attribute | 0x100);
+  const on = (attribute) => word(EVENT.kAttribute, attribute | WORD.kAttributeOn);
   const paragraphs = decode([
     ...characters('a'), on(MODULE.ATTRIBUTE_BOLD), ...characters('b'), word(EVENT.kTab),
     word(EVENT.kAttribute, MODULE.ATTRIBUTE_BOLD), word(EVENT.kCharacter, 1),

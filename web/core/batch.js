@@ -1,6 +1,6 @@
 // Paragraphs from the batch: the words the host writes for the module's calls, turned into
 // the cells of each paragraph and the format in force at its end.
-import { EVENT, GLYPHS, MODULE } from './numbers.js';
+import { EVENT, GLYPHS, MODULE, WORD } from './numbers.js';
 
 // A cell's text: its character's glyph, or one of these for a tab and a page break.
 export const TAB = 9;
@@ -102,13 +102,13 @@ export function readBatch(words, count, formatting, each) {
   };
   for (let i = 0; i < count; i++) {
     const word = words[i];
-    const kind = word >>> 24;
-    const operand = word & 0xffffff;
+    const kind = word >>> WORD.kKindShift;
+    const operand = word & WORD.kOperandMask;
     switch (kind) {
       case EVENT.kCharacter: {
         // A run of characters, most of any batch, in a loop of its own.
         let end = i + 1;
-        while (end < count && words[end] >>> 24 === EVENT.kCharacter) end += 1;
+        while (end < count && words[end] >>> WORD.kKindShift === EVENT.kCharacter) end += 1;
         paragraph.reserve(end - i);
         const { units, attributes } = paragraph;
         const bits = formatting.attributes;
@@ -139,7 +139,7 @@ export function readBatch(words, count, formatting, each) {
         break;
       case EVENT.kAttribute: {
         const bit = ATTRIBUTE_BIT[operand & 0xff] || 0;
-        formatting.attributes = operand & 0x100 ? formatting.attributes | bit
+        formatting.attributes = operand & WORD.kAttributeOn ? formatting.attributes | bit
           : formatting.attributes & ~bit;
         break;
       }

@@ -15,13 +15,20 @@ enum EventKind : std::uint32_t {
     kEnd = 5,        // end of the document
     kFont = 6,       // font number
     kSpacing = 7,    // line spacing in twips
-    kAttribute = 8,  // attribute number, 0x100 when on
+    kAttribute = 8,  // attribute number, kAttributeOn when on
     kAlignment = 9,  // alignment number
     kIndents = 10,   // then left, right, first: signed twips
 };
 
+// Where a word's kind and operand lie.
+enum WordLayout : std::uint32_t {
+    kKindShift = 24,
+    kOperandMask = 0xFFFFFF,
+    kAttributeOn = 0x100,  // in an attribute's operand
+};
+
 constexpr std::uint32_t event(EventKind kind, std::uint32_t operand) {
-    return (static_cast<std::uint32_t>(kind) << 24) | operand;
+    return (static_cast<std::uint32_t>(kind) << kKindShift) | (operand & kOperandMask);
 }
 
 }  // namespace qaw::web

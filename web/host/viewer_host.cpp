@@ -174,7 +174,7 @@ void onFont(std::uint32_t number, std::uint32_t /*user1*/, std::uint32_t /*user2
 void onSpacing(std::uint32_t what, std::uint32_t twips, std::uint32_t /*c*/, std::uint32_t /*d*/,
                std::uint32_t /*user1*/, std::uint32_t /*user2*/) {
     if (what == QAW_SPACING_LINE) {
-        viewer.batch.add(qaw::web::kSpacing, twips & 0xFFFFFFu);
+        viewer.batch.add(qaw::web::kSpacing, twips & qaw::web::kOperandMask);
     }
 }
 
@@ -183,7 +183,7 @@ void onFormat(std::uint32_t request, std::uint32_t a, std::uint32_t b, std::uint
     Batch &batch = viewer.batch;
     switch (request) {
         case QAW_REQUEST_ATTRIBUTE:
-            batch.add(qaw::web::kAttribute, (a & 0xFFu) | (b != 0 ? 0x100u : 0));
+            batch.add(qaw::web::kAttribute, (a & 0xFFu) | (b != 0 ? qaw::web::kAttributeOn : 0));
             break;
         case QAW_REQUEST_ALIGNMENT:
             batch.add(qaw::web::kAlignment, a & 0xFFu);
