@@ -64,30 +64,56 @@ bool endsParagraph(Bytes text) {
     return ended;
 }
 
-// A text that stops inside a paragraph where bytes follow that no part of the structure
-// accounts for: its length may have lost them. Slack after a text that ends its paragraph
-// is what other writers leave and is not said.
-void warnCutShort(Bytes bytes, const Structure &structure, std::vector<Span> accounted,
-                  std::vector<std::string> &warnings) {
+// The bytes from `from` up to the next part of the structure, when `from` lies in no part
+// and they are not all zeros (padding); accounted is in order.
+std::optional<Span> gapAt(Bytes bytes, const std::vector<Span> &accounted, std::uint64_t from) {
+    if (from >= bytes.size()) return std::nullopt;
+    const auto next =
+        std::lower_bound(accounted.begin(), accounted.end(), from,
+                         [](const Span &span, std::uint64_t at) { return span.from < at; });
+    if (next != accounted.end() && next->from == from) return std::nullopt;
+    if (next != accounted.begin() && std::prev(next)->to > from) return std::nullopt;
+    const std::uint64_t until = next == accounted.end() ? bytes.size() : next->from;
+    const auto gap =
+        bytes.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(until - from));
+    if (std::all_of(gap.begin(), gap.end(), [](std::uint8_t b) { return b == 0; })) {
+        return std::nullopt;
+    }
+    return Span{from, until};
+}
+
+// A text that stops inside a paragraph, or an empty one, where bytes follow that no part of
+// the structure accounts for: its length may have lost them. Slack after a text that ends
+// its paragraph is what other writers leave and is not said.
+void warnCutShort(Bytes bytes, const Frame &frame, const Structure &structure,
+                  std::vector<Span> accounted, std::vector<std::string> &warnings) {
     std::sort(accounted.begin(), accounted.end(),
               [](const Span &a, const Span &b) { return a.from < b.from; });
     for (const ReadText &text : structure.texts) {
-        // The next part of the structure at or after the text's end.
-        const auto next =
-            std::lower_bound(accounted.begin(), accounted.end(), text.to,
-                             [](const Span &span, std::uint64_t at) { return span.from < at; });
-        const std::uint64_t until = next == accounted.end() ? bytes.size() : next->from;
-        if (until <= text.to) continue;
-        const auto gap = bytes.subspan(static_cast<std::size_t>(text.to),
-                                       static_cast<std::size_t>(until - text.to));
-        if (std::all_of(gap.begin(), gap.end(), [](std::uint8_t b) { return b == 0; })) continue;
+        const std::optional<Span> gap = gapAt(bytes, accounted, text.to);
+        if (!gap) continue;
         const auto own = bytes.subspan(static_cast<std::size_t>(text.from),
                                        static_cast<std::size_t>(text.to - text.from));
         if (endsParagraph(own)) continue;
         warnings.push_back("record " + std::to_string(text.record) + "'s text ends at " +
-                           at(text.to) + " inside a paragraph, and the " + bytesCount(gap.size()) +
-                           " after it up to " + at(until) +
+                           at(text.to) + " inside a paragraph, and the " +
+                           bytesCount(gap->to - gap->from) + " after it up to " + at(gap->to) +
                            " belong to no record and are not read: text its length leaves out?");
+        return;
+    }
+    for (std::size_t r = frame.start; r < frame.count; ++r) {
+        const std::size_t entry = QAW_INDEX_START + QAW_INDEX_ENTRY_SIZE * r;
+        if (get16(bytes, entry + QAW_INDEX_ENTRY_TEXT_LENGTH) != 0) continue;
+        const std::uint64_t position = static_cast<std::uint32_t>(
+            get32(bytes, entry + QAW_INDEX_ENTRY_TEXT_OFFSET) + QAW_TEXT_BASE);
+        const std::optional<Span> gap = gapAt(bytes, accounted, position);
+        if (!gap) continue;
+        warnings.push_back("record " + std::to_string(r) +
+                           "'s text is empty by its length (index "
+                           "entry at " +
+                           at(entry) + "), and the " + bytesCount(gap->to - gap->from) +
+                           " at its offset, " + at(gap->from) + " to " + at(gap->to) +
+                           ", belong to no record and are not read: text its length leaves out?");
         return;
     }
 }
@@ -114,7 +140,7 @@ void warnUnread(Bytes bytes, const Frame &frame, Structure &structure) {
                                    {frame.layout, frame.layout + QAW_LAYOUT_AREA_SIZE}};
     for (const ReadText &text : structure.texts) accounted.push_back({text.from, text.to});
     warnBeforeStart(bytes, frame, accounted, warnings);
-    warnCutShort(bytes, structure, std::move(accounted), warnings);
+    warnCutShort(bytes, frame, structure, std::move(accounted), warnings);
     warnZeroTail(bytes, structure, warnings);
 }
 

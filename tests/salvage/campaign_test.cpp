@@ -2,6 +2,7 @@
 // no flip of a byte that leaves the document sound is taken for damage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "qaw/salvage/salvage.h"
@@ -40,6 +41,37 @@ TEST(DamageCampaign, NoCaseChangesTheTextWithoutAWord) {
             line += std::string(" ") + outcomeName(outcome) + " " + std::to_string(count);
         }
         std::printf("%s (salvage restores %zu)\n", line.c_str(), restored);
+    }
+}
+
+// Damage is not only a flip: every structural byte set to other values, in the writer's
+// shapes. Left out: documents that begin reading past record 0 (a start record set to 0
+// reads more, which no structure can tell from sound), and zero slack, into which a longer
+// length reads bytes that qaw then says stand for no character.
+TEST(DamageCampaign, OtherValuesOfEveryStructuralByteAreNeverSilent) {
+    for (const SoundShape &shape : soundShapes(QAW_SAMPLES_SOURCE_DIR)) {
+        if (shape.name != "letter" && shape.name != "windows" &&
+            !shape.name.starts_with("writer-foreign-")) {
+            continue;
+        }
+        SCOPED_TRACE(shape.name);
+        const Judged sound = judgeRead(shape.bytes);
+        ASSERT_TRUE(sound.text);
+        const auto &warnings = sound.verdict.warnings;
+        if (std::any_of(warnings.begin(), warnings.end(), [](const std::string &warning) {
+                return warning.starts_with("reading begins at the start record");
+            })) {
+            continue;
+        }
+        forEachOtherValue(shape, [&](const DamageCase &damage) {
+            const Judged judged = judgeRead(damage.bytes);
+            const CaseOutcome outcome = outcomeOf(judged, *sound.text);
+            EXPECT_NE(outcome, CaseOutcome::Silent) << damage.name << " changes the text silently";
+            if (damage.harmless) {
+                EXPECT_EQ(judged.verdict.kind, Kind::Document)
+                    << damage.name << ": " << judged.verdict.reason;
+            }
+        });
     }
 }
 

@@ -102,6 +102,30 @@ void forEachCase(const SoundShape &shape, const std::function<void(const DamageC
     }
 }
 
+void forEachOtherValue(const SoundShape &shape,
+                       const std::function<void(const DamageCase &)> &each) {
+    const Bytes &sound = shape.bytes;
+    const std::size_t layout =
+        (field32(sound, file::kLayoutOffsetA) + field32(sound, file::kLayoutOffsetB)) & 0xFFFFFFFF;
+    const std::size_t count = field32(sound, layout + file::kRecordCount) & 0xFFFF;
+    const std::size_t indexEnd = file::kIndexStart + file::kEntrySize * count;
+    const auto set = [&](std::size_t at) {
+        const std::uint8_t was = sound[at];
+        const std::uint8_t values[] = {0, 0xFF, static_cast<std::uint8_t>(was + 1),
+                                       static_cast<std::uint8_t>(was - 1),
+                                       static_cast<std::uint8_t>(was ^ 0x10)};
+        for (const std::uint8_t value : values) {
+            if (value == was || value == static_cast<std::uint8_t>(was ^ 0xFF)) continue;
+            Bytes bytes = sound;
+            bytes[at] = value;
+            each({"set-" + std::to_string(at) + "-" + std::to_string(value), std::move(bytes),
+                  harmlessAt(at, layout, indexEnd)});
+        }
+    };
+    for (std::size_t at = 0; at < indexEnd; ++at) set(at);
+    for (std::size_t at = layout; at < layout + file::kLayoutAreaSize; ++at) set(at);
+}
+
 CaseOutcome outcomeOf(const Judged &judged, const std::string &soundText) {
     if (judged.verdict.kind != Kind::Document) return CaseOutcome::Refused;
     if (judged.text == soundText) return CaseOutcome::Equal;

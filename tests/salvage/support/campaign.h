@@ -33,6 +33,11 @@ struct DamageCase {
 // Calls each for every damaged case of shape.
 void forEachCase(const SoundShape &shape, const std::function<void(const DamageCase &)> &each);
 
+// Calls each for every structural byte of shape set to other values than its flip (0, 0xFF,
+// one more, one less, a bit changed), named "set-OFFSET-VALUE".
+void forEachOtherValue(const SoundShape &shape,
+                       const std::function<void(const DamageCase &)> &each);
+
 // What a case came to, measured against the sound document's text.
 enum class CaseOutcome : std::uint8_t {
     Equal,    // the same text (warnings or not)
