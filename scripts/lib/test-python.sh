@@ -23,11 +23,12 @@ qaw_lint "$out/cmake" 'python/src/*.cpp'
 echo "== Python: pip install --no-build-isolation into a venv, and pytest"
 rm -rf "$out/venv" "$out/dist"
 "$python" -m venv --system-site-packages "$out/venv"
-QAW_PYTHON_BUILD_DIR="$QAW_ROOT/$out/pip" timeout 900 \
-  "$out/venv/bin/pip" install --quiet --no-build-isolation --no-index ./python
+# setup.py builds in the folder just built and linted, of the same type: nothing is compiled
+# again.
+export QAW_PYTHON_BUILD_DIR="$QAW_ROOT/$out/cmake" QAW_PYTHON_BUILD_TYPE=RelWithDebInfo
+timeout 900 "$out/venv/bin/pip" install --quiet --no-build-isolation --no-index ./python
 echo "== Python: the wheel"
-QAW_PYTHON_BUILD_DIR="$QAW_ROOT/$out/wheel" timeout 900 \
-  "$python" -m build --no-isolation --wheel --outdir "$out/dist" python >/dev/null
+timeout 900 "$python" -m build --no-isolation --wheel --outdir "$out/dist" python >/dev/null
 wheel=$(ls "$out"/dist/qawfilter-*.whl)
 # From another folder, so that the package comes from the venv and not from python/.
 (cd "$out" && QAW_COMMAND="$qaw" QAW_PYTHON_WHEEL="$QAW_ROOT/$wheel" timeout 900 \
