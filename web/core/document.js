@@ -41,7 +41,7 @@ function batchWords(module) {
   return [module.HEAPU32.subarray(at, at + size), size];
 }
 
-// A growing array of 32-bit numbers, one for each paragraph.
+// A growing typed array: one number for each paragraph.
 class Column {
   constructor(Type) {
     this.values = new Type(1024);
