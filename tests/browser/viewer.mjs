@@ -353,6 +353,37 @@ try {
     assert.ok(bound * 4 < size, 'the document is long enough to tell');
   });
 
+  await check('pages shown while the rest is still being read are those of the whole read', async () => {
+    // About 3 MB: read in many turns after its first page is shown.
+    const file = build('huge', `@together\n${[...Array(30000).keys()].map((i) =>
+      `Paragraph ${i} of a huge document, long enough to fill a line or so of the page.\n`)
+      .join('\n')}`);
+    const during = await page.evaluate(async (b64) => {
+      const binary = atob(b64);
+      const bytes = new Uint8Array(binary.length);
+      for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+      const viewer = window.qawViewer;
+      const seen = {};
+      const opening = viewer.open(bytes, { shown: () => { seen.first = viewer.text(); } });
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      seen.pagesSoFar = viewer.pages();
+      seen.countShown = document.getElementById('page-count').textContent;
+      viewer.show(40);
+      seen.page40 = viewer.text();
+      const result = await opening;
+      return { ...seen, result };
+    }, readFileSync(file).toString('base64'));
+    assert.ok(during.result.pages > 100, JSON.stringify(during.result));
+    // It was still reading, and said so.
+    assert.ok(during.pagesSoFar < during.result.pages, `${during.pagesSoFar} pages so far`);
+    assert.match(during.countShown, /…$/);
+    assert.equal(await page.$eval('#page-count', (e) => e.textContent), String(during.result.pages));
+    const pages = await allPages(during.result.pages);
+    assert.equal(during.first, pages[0].text);
+    assert.equal(during.page40, pages[39].text);
+    assert.equal(pages.map((p) => p.text).join(''), qawText(file));
+  });
+
   await check('a file chosen with the picker, and the keys that turn pages', async () => {
     await (await page.$('#file')).uploadFile(samples.report.file);
     await page.waitForFunction(() => window.qawViewer.text().startsWith('Quarterly Report'));
