@@ -24,7 +24,9 @@ stand), ``runs`` (pieces of text in one set of ``attributes`` and one ``font``),
 first-line position, in twips), ``spacing`` (line spacing in twips: 240 single, 480
 double), ``page_breaks_before`` (hard page breaks between the previous paragraph's last
 text and this one's first: more than 0 means it begins a page), ``ended`` (False only for
-text after the last paragraph end) and ``place``.
+text after the last paragraph end) and ``place``. ``doc.layout`` gives the page it was
+laid out on (width and margins in columns, the scale) and its start record and record
+count.
 
 Stopping and going on later: a paragraph's ``place`` is where it begins. Places pickle,
 so a reading can stop anywhere and go on in another process::
@@ -81,7 +83,7 @@ __version__: str = _qawfilter.__version__
 
 __all__ = [
     "open", "convert", "salvage", "check", "extension",
-    "Document", "Paragraph", "Run", "Indents", "Place", "Verdict", "Conversion",
+    "Document", "Paragraph", "Run", "Indents", "Place", "Layout", "Verdict", "Conversion",
     "Salvage", "SalvageReport", "Error", "NotADocument", "Damaged", "Unreadable",
     "DEFAULT_CODEPAGE", "FORMATS", "ATTRIBUTES", "__version__",
 ]
@@ -143,6 +145,24 @@ class Paragraph:
     page_breaks_before: int
     ended: bool
     place: Place
+
+
+@dataclass(frozen=True)
+class Layout:
+    """The page a document was laid out on, and its index's facts, from its layout area:
+    the page width and margins in columns (the raw values x scale / 1000, as the module
+    scales them; a column is 144 twips), the raw values and the scale (thousandths), the
+    record reading starts at and the number of records."""
+
+    page_width: int
+    left_margin: int
+    right_margin: int
+    raw_page_width: int
+    raw_left_margin: int
+    raw_right_margin: int
+    scale: int
+    start_record: int
+    record_count: int
 
 
 @dataclass(frozen=True)
@@ -315,6 +335,15 @@ class Document:
             word, reason, warnings = _qawfilter.check(self._open())
             self._verdict = Verdict(word, reason, tuple(warnings))
         return self._verdict
+
+    @property
+    def layout(self) -> Layout:
+        """The document's page layout and index facts (``Layout``)."""
+        found = _qawfilter.layout(self._open())
+        if found is None:
+            raise Damaged("the file is too short to hold its header and layout area", self.name)
+        raw_width, raw_left, raw_right, scale, width, left, right, start, count = found
+        return Layout(width, left, right, raw_width, raw_left, raw_right, scale, start, count)
 
     @property
     def size(self) -> int:

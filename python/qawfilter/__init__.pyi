@@ -44,6 +44,17 @@ class Paragraph:
     ended: bool
     place: Place
 
+class Layout:
+    page_width: int
+    left_margin: int
+    right_margin: int
+    raw_page_width: int
+    raw_left_margin: int
+    raw_right_margin: int
+    scale: int
+    start_record: int
+    record_count: int
+
 class Verdict:
     word: str
     reason: str
@@ -87,6 +98,8 @@ class Document:
     def convert(self, to: str = ..., out: Output = ..., *, salvage: bool = ...) -> Conversion: ...
     @property
     def verdict(self) -> Verdict: ...
+    @property
+    def layout(self) -> Layout: ...
     @property
     def size(self) -> int: ...
 

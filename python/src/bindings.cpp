@@ -13,6 +13,7 @@
 
 #include "conversion.h"
 #include "judge.h"
+#include "layout.h"
 #include "paragraph_reader.h"
 #include "qaw/render/text_writer.h"
 #include "qaw/salvage/verdict.h"
@@ -323,6 +324,16 @@ PYBIND11_MODULE(_qawfilter, m) {
         },
         py::arg("format"), "The file name extension of an output format, as qaw gives it.");
     m.def("check", &check, py::arg("source"));
+    m.def(
+        "layout",
+        [](const std::shared_ptr<Source> &source) -> py::object {
+            const std::optional<Layout> found = readLayout(*source);
+            if (!found) return py::none();
+            return py::make_tuple(found->rawPageWidth, found->rawLeftMargin, found->rawRightMargin,
+                                  found->scale, found->pageWidth, found->leftMargin,
+                                  found->rightMargin, found->startRecord, found->recordCount);
+        },
+        py::arg("source"));
     m.def(
         "judge_structure",
         [](const std::shared_ptr<Source> &source) {

@@ -147,3 +147,20 @@ def test_help_reads_as_a_manual():
         if callable(item):
             assert item.__doc__, public
     assert qawfilter.__version__ == run_qaw("--version").stdout.decode().split()[1]
+
+
+def test_the_layout_values_are_the_layout_areas(documents):
+    expected = {
+        "breaks": dict(page_width=72, left_margin=6, right_margin=4, scale=1000, start_record=0),
+        "scaled": dict(page_width=85, left_margin=12, right_margin=-1, raw_page_width=850,
+                       raw_left_margin=120, raw_right_margin=-15, scale=100),
+        "records": dict(start_record=1, record_count=6),
+    }
+    for name, values in expected.items():
+        for variant in [name, name + "-foreign"]:
+            with qawfilter.open(documents[variant]) as doc:
+                layout = doc.layout
+            assert {key: getattr(layout, key) for key in values} == values, variant
+    with qawfilter.open(documents["letter"]) as doc:
+        # The paragraphs' left indents stand on the layout's left margin.
+        assert min(p.indents.left for p in doc) == doc.layout.left_margin * 144
