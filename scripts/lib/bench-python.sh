@@ -4,7 +4,8 @@
 # processors: the workers and the scheduler); the package converting files in process
 # against a qaw process per file, from one Python loop pinned to one processor; and text() of
 # a 100 MB document against qaw convert --to text of it, whole processes pinned to one
-# processor. Every figure is a median of RUNS, the runs alternating, and each ratio is taken
+# processor; and threads of one process reading eight 10 MB documents with text(), 1, 2 and 4
+# threads pinned to four processors (the GIL is released while a document is read). Every figure is a median of RUNS, the runs alternating, and each ratio is taken
 # in the same run. Outputs are not flushed to disk (--no-sync, sync=False): the disk's flushes
 # are measured with the batches.
 # Usage: bench-python.sh QAW MAKE_CORPUS WORKDIR [RUNS] [CPU]
@@ -134,3 +135,36 @@ awk -v t="$t" -v c="$c" -v s="$size" -v et="${text[*]}" -v ec="${command[*]}" 'B
   printf "qawfilter: open(...).text()     %7.3f s  %6.1f MB/s   (each: %s)\n", t, s / t / 1e6, et
   printf "qaw convert --to text -o /dev/null %5.3f s  %6.1f MB/s   (each: %s)\n", c, s / c / 1e6, ec
   printf "text() / qaw: %.2fx the time\n", t / c }'
+
+echo
+echo "== threads: text() of eight 10 MB documents from 1, 2 and 4 threads of one process (CPUs 0-3, medians of $runs runs)"
+[ -f "$work/plain-10.qaw" ] || "$make_corpus" plain 10 "$work/plain-10.qaw" >/dev/null
+cat >"$work/threads.py" <<'PY'
+import shutil, sys, time
+from concurrent.futures import ThreadPoolExecutor
+import qawfilter
+source, threads = sys.argv[1], int(sys.argv[2])
+paths = []
+for n in range(8):
+    paths.append(f"{source}.{n}")
+    shutil.copyfile(source, paths[-1])
+def read(path):
+    with qawfilter.open(path) as doc:
+        return len(doc.text())
+start = time.perf_counter()
+with ThreadPoolExecutor(max_workers=threads) as pool:
+    list(pool.map(read, paths))
+print("%.4f" % (time.perf_counter() - start))
+PY
+declare -A thread_times
+for ((i = 0; i < runs; i++)); do
+  for threads in 1 2 4; do
+    thread_times[$threads]+="$(taskset -c 0-3 "$python" "$work/threads.py" "$work/plain-10.qaw" "$threads") "
+  done
+done
+one=$(tr ' ' '\n' <<<"${thread_times[1]}" | grep . | median)
+for threads in 1 2 4; do
+  t=$(tr ' ' '\n' <<<"${thread_times[$threads]}" | grep . | median)
+  awk -v n="$threads" -v t="$t" -v one="$one" -v each="${thread_times[$threads]}" 'BEGIN {
+    printf "%d thread%s  %6.3f s  %.2fx one thread   (each: %s)\n", n, n == 1 ? " " : "s", t, one / t, each }'
+done
