@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 
 #include "odt_back_end.h"
@@ -13,17 +14,12 @@
 namespace qaw::render {
 namespace {
 
-struct FormatInfo {
-    Format format;
-    std::string_view name;
-    std::string_view extension;
-};
-
+// The one table of the formats: a new one is a line here and a writer in convert().
 constexpr std::array<FormatInfo, 4> kFormats = {{
-    {Format::Text, "text", ".txt"},
-    {Format::Html, "html", ".html"},
-    {Format::Odt, "odt", ".odt"},
-    {Format::Events, "events", ".jsonl"},
+    {Format::Text, "text", "txt", ".txt"},
+    {Format::Html, "html", "", ".html"},
+    {Format::Odt, "odt", "", ".odt"},
+    {Format::Events, "events", "", ".jsonl"},
 }};
 
 const FormatInfo &info(Format format) {
@@ -129,6 +125,10 @@ ConvertResult writeHtml(const host::Module &module, HostFile &file, const CodePa
 }
 
 }  // namespace
+
+std::span<const FormatInfo> formats() {
+    return kFormats;
+}
 
 std::optional<Format> parseFormat(std::string_view name) {
     for (const FormatInfo &entry : kFormats) {

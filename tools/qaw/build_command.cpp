@@ -1,6 +1,10 @@
 // qaw build: a document from the writer's markup.
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
 #include <array>
 #include <cerrno>
 #include <system_error>
@@ -13,6 +17,11 @@
 
 namespace qaw::tool {
 namespace {
+
+struct BuildOptions {
+    std::filesystem::path source;
+    std::filesystem::path output;
+};
 
 // The whole file, or the reason it could not be read.
 bool readAll(int fd, std::string &bytes, std::string &error) {
@@ -28,8 +37,6 @@ bool readAll(int fd, std::string &bytes, std::string &error) {
         bytes.append(chunk.data(), static_cast<std::size_t>(got));
     }
 }
-
-}  // namespace
 
 int runBuild(const BuildOptions &options) {
     if (options.output != "-" && sameFile(options.output, options.source)) {
@@ -53,6 +60,16 @@ int runBuild(const BuildOptions &options) {
         return kExitFailed;
     }
     return kExitOk;
+}
+
+}  // namespace
+
+Command addBuildCommand(CLI::App &app) {
+    auto options = std::make_shared<BuildOptions>();
+    CLI::App *command = app.add_subcommand("build", "Write a document from markup");
+    command->add_option("SOURCE", options->source, "Markup source")->required();
+    command->add_option("-o,--output", options->output, "Document to write")->required();
+    return {command, [options] { return runBuild(*options); }};
 }
 
 }  // namespace qaw::tool

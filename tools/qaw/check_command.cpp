@@ -2,6 +2,10 @@
 // module's read of it to its end: a file that does not begin with the signature is not a
 // document, one whose structure or read shows damage is damaged. Of a damaged file it says
 // what salvage would recover, or that salvage can recover nothing more.
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
 #include <cstdio>
 
 #include "commands.h"
@@ -14,6 +18,12 @@
 
 namespace qaw::tool {
 namespace {
+
+struct CheckOptions {
+    std::vector<std::filesystem::path> inputs;
+    bool json = false;
+    bool strict = false;
+};
 
 // The format's registry entry, recognised by its signature.
 constexpr std::string_view kPronomId = "fmt/1045";
@@ -109,8 +119,6 @@ void print(const std::filesystem::path &path, const Finding &finding, bool json)
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-}  // namespace
-
 int runCheck(const CommonOptions &common, const CheckOptions &options) {
     const std::optional<host::Module> module = loadModule(common);
     if (!module) return kExitFailed;
@@ -123,6 +131,23 @@ int runCheck(const CommonOptions &common, const CheckOptions &options) {
     }
     std::fflush(stdout);
     return all ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+Command addCheckCommand(CLI::App &app, const CommonOptions &common) {
+    auto options = std::make_shared<CheckOptions>();
+    CLI::App *command = app.add_subcommand("check", "Tell which files are documents");
+    command->fallthrough();
+    command->footer(
+        "Each file is a document, damaged (it begins as one but the module refuses it; what "
+        "salvage would recover is said), "
+        "not-a-document, or unreadable. Exit status: 0 all are documents; 1 not all (or, "
+        "with --strict, one gave a warning); 2 the command line cannot be carried out.");
+    command->add_option("FILE", options->inputs, "Files to check (- for stdin)")->required();
+    command->add_flag("--json", options->json, "One JSON object per line and file");
+    command->add_flag("--strict", options->strict, "A document that gives a warning fails");
+    return {command, [&common, options] { return runCheck(common, *options); }};
 }
 
 }  // namespace qaw::tool

@@ -1,15 +1,19 @@
-// The qaw subcommands, each run on its parsed command line. Results are exit statuses:
-// 0 all done, 1 some input failed, 2 the command line cannot be carried out, 128 + the
-// signal's number when a batch was interrupted (130 SIGINT, 143 SIGTERM).
+// The qaw subcommands. Each declares its own options on the command line's parser and
+// runs on them once parsed. Results are exit statuses: 0 all done, 1 some input failed, 2
+// the command line cannot be carried out, 128 + the signal's number when a batch was
+// interrupted (130 SIGINT, 143 SIGTERM).
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "qaw/host/module.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace qaw::tool {
 
@@ -24,6 +28,7 @@ inline constexpr const char *kExitStatusHelp =
 // The tool's own version, the project's.
 std::string_view toolVersion();
 
+// The options every command takes, before the command's name.
 struct CommonOptions {
     std::optional<std::filesystem::path> module;  // the filter module to load
 };
@@ -31,50 +36,18 @@ struct CommonOptions {
 // The module, or nullopt after naming the reason on standard error.
 std::optional<host::Module> loadModule(const CommonOptions &common);
 
-struct ConvertOptions {
-    std::vector<std::filesystem::path> inputs;
-    std::optional<std::string> format;            // --to; unset: from -o's name, else text
-    std::optional<std::filesystem::path> output;  // -o; "-" is standard output
-    std::optional<std::filesystem::path> outdir;
-    std::optional<std::filesystem::path> keepTree;
-    std::optional<std::filesystem::path> filesFrom;
-    bool nulSeparated = false;
-    bool recursive = false;
-    std::size_t jobs = 0;  // 0: one per processor
-    std::string codePage;
-    std::optional<std::filesystem::path> faces;  // what each selector shows in
-    std::optional<std::filesystem::path> report;
-    bool resume = false;
-    bool strict = false;
-    bool quiet = false;
-    bool noSync = false;
-    bool salvage = false;  // convert what a refused document still holds
+// A subcommand declared on the parser: its own parser, and what runs it once parsed.
+struct Command {
+    CLI::App *parser;
+    std::function<int()> run;
 };
-int runConvert(const CommonOptions &common, const ConvertOptions &options);
 
-struct CheckOptions {
-    std::vector<std::filesystem::path> inputs;
-    bool json = false;
-    bool strict = false;
-};
-int runCheck(const CommonOptions &common, const CheckOptions &options);
-
-struct BuildOptions {
-    std::filesystem::path source;
-    std::filesystem::path output;
-};
-int runBuild(const BuildOptions &options);
-
-struct ReportOptions {
-    std::vector<std::filesystem::path> reports;
-};
-int runReport(const ReportOptions &options);
-
-struct SalvageOptions {
-    std::filesystem::path input;
-    std::filesystem::path output;
-};
-int runSalvage(const CommonOptions &common, const SalvageOptions &options);
+// Each adds its subcommand to app; common is read when the command runs.
+Command addConvertCommand(CLI::App &app, const CommonOptions &common);
+Command addCheckCommand(CLI::App &app, const CommonOptions &common);
+Command addBuildCommand(CLI::App &app);
+Command addSalvageCommand(CLI::App &app, const CommonOptions &common);
+Command addReportCommand(CLI::App &app);
 
 int runVersion(const CommonOptions &common);
 

@@ -1,6 +1,27 @@
 #include "output_format.h"
 
 namespace qaw::tool {
+namespace {
+
+std::optional<render::Format> formatNamed(std::string_view name) {
+    for (const render::FormatInfo &entry : render::formats()) {
+        if (entry.name == name || (!entry.alias.empty() && entry.alias == name)) {
+            return entry.format;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> formatNamesAccepted() {
+    std::vector<std::string> names;
+    for (const render::FormatInfo &entry : render::formats()) {
+        names.emplace_back(entry.name);
+        if (!entry.alias.empty()) names.emplace_back(entry.alias);
+    }
+    return names;
+}
 
 FormatChoice chooseFormat(const std::optional<std::string> &to,
                           const std::optional<std::filesystem::path> &output) {
@@ -10,7 +31,7 @@ FormatChoice chooseFormat(const std::optional<std::string> &to,
     std::optional<render::Format> named;
     if (output && *output != "-") named = render::formatOfExtension(output->extension().string());
     if (!to) return {named.value_or(render::Format::Text), {}};
-    const std::optional<render::Format> asked = render::parseFormat(*to == "txt" ? "text" : *to);
+    const std::optional<render::Format> asked = formatNamed(*to);
     if (!asked) return {std::nullopt, "unknown output format '" + *to + "'"};
     if (named && *named != *asked) {
         return {std::nullopt, "--to " + *to + " contradicts the output's name " +

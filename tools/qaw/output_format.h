@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "qaw/render/convert.h"
 
@@ -13,6 +14,9 @@ struct FormatChoice {
     std::optional<render::Format> format;
     std::string error;  // why none can be chosen: a --to that contradicts the output's name
 };
+
+// Every name --to takes: each format's name and alias, in render's order.
+std::vector<std::string> formatNamesAccepted();
 
 // `to` as given (unset when --to was left out); `output` the -o path, if any. Without --to,
 // an output named .txt, .html, .odt or .jsonl gets that format and any other gets text.

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "json.h"
 #include "qaw/render/output.h"
@@ -153,6 +155,51 @@ void scanReport(
     if (in.bad()) {
         throw std::runtime_error(path.string() + ": " + std::generic_category().message(errno));
     }
+}
+
+std::vector<bool> resumeFrom(const std::filesystem::path &path, const std::vector<Job> &jobs,
+                             const std::vector<SkippedFile> &skipped) {
+    std::vector<bool> done(jobs.size(), false);
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) return done;
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::unordered_map<std::string_view, std::size_t> jobOf;
+    for (std::size_t i = 0; i < jobs.size(); ++i) jobOf.emplace(jobs[i].input, i);
+    // Files skipped again get a line again: their old lines go.
+    std::unordered_set<std::string_view> skippedAgain;
+    for (const SkippedFile &file : skipped) skippedAgain.insert(file.path);
+    std::vector<std::size_t> keptOfJob(jobs.size(), kNone);
+    std::unordered_map<std::string, std::size_t> keptOfOther;  // another run's inputs
+    std::size_t count = 0;
+    scanReport(path, [&](std::size_t number, std::optional<ReportEntry> &entry, std::string_view) {
+        count = number + 1;
+        if (!entry) return;
+        if (skippedAgain.contains(entry->input)) return;
+        const auto job = jobOf.find(entry->input);
+        if (job == jobOf.end()) {
+            keptOfOther[entry->input] = number;
+            return;
+        }
+        const bool whole = entry->result.outcome == Outcome::Converted &&
+                           entry->output == jobs[job->second].output && entry->stamp &&
+                           jobs[job->second].existing == entry->stamp;
+        done[job->second] = whole;
+        keptOfJob[job->second] = whole ? number : kNone;
+    });
+    std::vector<bool> keep(count, false);
+    for (const std::size_t number : keptOfJob) {
+        if (number != kNone) keep[number] = true;
+    }
+    for (const auto &[input, number] : keptOfOther) keep[number] = true;
+    OutputFile rewritten(path);
+    scanReport(
+        path,
+        [&](std::size_t number, std::optional<ReportEntry> &, std::string_view text) {
+            if (number < keep.size() && keep[number]) rewritten.output().write(text);
+        },
+        false);
+    rewritten.commit();
+    return done;
 }
 
 }  // namespace qaw::tool

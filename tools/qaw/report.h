@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "batch.h"
 #include "files.h"
+#include "inputs.h"
 #include "outcome.h"
 
 namespace qaw::tool {
@@ -60,5 +62,13 @@ void scanReport(
     const std::filesystem::path &path,
     const std::function<void(std::size_t, std::optional<ReportEntry> &, std::string_view)> &each,
     bool parse = true);
+
+// --resume: the inputs the report shows converted whose output is still there, unchanged.
+// The report is rewritten without the lines of the inputs that are to be converted again
+// (and without lines cut short), so each input keeps one line. Two passes over the file, so
+// that memory holds a line number per input rather than the report.
+// Throws as scanReport does, and render::OutputError when the report cannot be rewritten.
+std::vector<bool> resumeFrom(const std::filesystem::path &path, const std::vector<Job> &jobs,
+                             const std::vector<SkippedFile> &skipped);
 
 }  // namespace qaw::tool

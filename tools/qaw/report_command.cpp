@@ -1,5 +1,9 @@
 // qaw report: the summary of any number of reports, such as the shards of one migration.
 // An input listed more than once counts once, by its last line.
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -9,6 +13,11 @@
 #include "report.h"
 
 namespace qaw::tool {
+namespace {
+
+struct ReportOptions {
+    std::vector<std::filesystem::path> reports;
+};
 
 int runReport(const ReportOptions &options) {
     std::map<std::string, ReportEntry> last;  // by input, in byte order
@@ -74,6 +83,16 @@ int runReport(const ReportOptions &options) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     return counts[Outcome::Failed] == 0 && unreadable == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+Command addReportCommand(CLI::App &app) {
+    auto options = std::make_shared<ReportOptions>();
+    CLI::App *command =
+        app.add_subcommand("report", "Summarise the reports of one or more convert runs");
+    command->add_option("FILE", options->reports, "Reports (JSON lines)")->required();
+    return {command, [options] { return runReport(*options); }};
 }
 
 }  // namespace qaw::tool

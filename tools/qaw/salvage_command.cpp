@@ -1,4 +1,8 @@
 // qaw salvage: a damaged document rebuilt into a sound one, kept as a document of its own.
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
 #include <string_view>
 
 #include "commands.h"
@@ -9,6 +13,12 @@
 #include "salvaging.h"
 
 namespace qaw::tool {
+namespace {
+
+struct SalvageOptions {
+    std::filesystem::path input;
+    std::filesystem::path output;
+};
 
 int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
     const std::string name = options.input.string();
@@ -71,6 +81,22 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
     }
     reportError(name, damage + "salvaged: " + salvage::describe(salvaged.report));
     return kExitFailed;  // the document is not whole
+}
+
+}  // namespace
+
+Command addSalvageCommand(CLI::App &app, const CommonOptions &common) {
+    auto options = std::make_shared<SalvageOptions>();
+    CLI::App *command = app.add_subcommand(
+        "salvage", "Rebuild a damaged document into a sound one from what it still holds");
+    command->footer(
+        "Standard error says what was recovered, supplied and dropped. Exit status: 0 the "
+        "document was sound; 1 it was damaged and salvaged, or nothing could be recovered; 2 "
+        "the command line cannot be carried out.");
+    command->add_option("FILE", options->input, "Damaged document")->required();
+    command->add_option("-o,--output", options->output, "Repaired document to write (- for stdout)")
+        ->required();
+    return {command, [&common, options] { return runSalvage(common, *options); }};
 }
 
 }  // namespace qaw::tool

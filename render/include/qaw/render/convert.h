@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,16 @@ namespace qaw::render {
 
 enum class Format : std::uint8_t { Text, Html, Odt, Events };
 
-// "text", "html", "odt", "events".
+struct FormatInfo {
+    Format format;
+    std::string_view name;       // "text", "html", "odt", "events"
+    std::string_view alias;      // another name a command line may give it ("txt"), or empty
+    std::string_view extension;  // of its outputs' names: ".txt", ".html", ".odt", ".jsonl"
+};
+// Every format, in the order a user is shown them.
+std::span<const FormatInfo> formats();
+
+// A format by its name (not its alias).
 std::optional<Format> parseFormat(std::string_view name);
 std::string_view formatName(Format format);
 // The file name extension of an output: ".txt", ".html", ".odt", ".jsonl".

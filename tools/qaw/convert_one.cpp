@@ -1,0 +1,222 @@
+// One input of qaw convert: read, judged and written, or refused with the reason.
+#include "convert_one.h"
+
+#include "console.h"
+#include "examine.h"
+#include "interrupt.h"
+#include "qaw/host/fd_file.h"
+#include "qaw/host/memory_file.h"
+#include "qaw/salvage/covering_file.h"
+#include "qaw/salvage/verdict.h"
+#include "salvaging.h"
+
+namespace qaw::tool {
+namespace {
+
+Converted failure(Verdict verdict, std::string reason) {
+    Converted done;
+    done.result.verdict = verdict;
+    done.result.reason = std::move(reason);
+    return done;
+}
+
+// The conversion of file into output, or why the output cannot be written.
+struct Attempt {
+    render::ConvertResult result;
+    std::string writeError;  // empty when the output took every byte
+};
+
+// Passes the bytes on until the batch is abandoned, then fails the conversion at its next
+// write: an HTML or ODT output is written after the document was read, so the reads alone
+// would not stop it.
+class AbandonableOutput final : public render::Output {
+  public:
+    explicit AbandonableOutput(render::Output &inner) : inner_(inner) {}
+    void write(std::string_view bytes) override {
+        check();
+        inner_.write(bytes);
+    }
+    void flush() override {
+        check();
+        inner_.flush();
+    }
+
+  private:
+    static void check() {
+        if (abandonRequested()) throw render::OutputError("abandoned at the second interruption");
+    }
+    render::Output &inner_;
+};
+
+Attempt convertInto(const Conversion &conversion, HostFile &file, const Job &job,
+                    OutputFile &output) {
+    try {
+        AbandonableOutput guarded(output.output());
+        return {render::convert(conversion.module, file, conversion.format, conversion.codePage,
+                                guarded, {render::titleFromPath(job.input), conversion.faces}),
+                {}};
+    } catch (const render::OutputError &error) {
+        return {{}, "cannot write " + job.output + ": " + error.what()};
+    }
+}
+
+// The image salvage made of a damaged input, converted; damage says why the input was refused.
+Converted convertImage(const Conversion &conversion, const Job &job, const InputFile &input,
+                       const salvage::Result &salvaged, const std::string &damage) {
+    Converted done;
+    done.result.inputBytes = input.size;
+    done.result.verdict = Verdict::Damaged;
+    done.result.reason = damage;
+    OutputFile output(job.output, conversion.sync);
+    host::MemoryFile file(salvaged.image);
+    const Attempt attempt = convertInto(conversion, file.hostFile(), job, output);
+    if (!attempt.writeError.empty()) return failure(Verdict::Damaged, attempt.writeError);
+    const render::ConvertResult &result = attempt.result;
+    if (!result.ok()) {
+        return failure(Verdict::Damaged,
+                       damage + "; the salvaged image does not read either: " + result.reason);
+    }
+    if (auto warning = replacedBytesWarning(result.replacedBytes, conversion.codePage.name())) {
+        done.result.warnings.push_back(std::move(*warning));
+    }
+    if (conversion.strict && !done.result.warnings.empty()) {
+        done.result.reason = "--strict: " + done.result.warnings.front();
+        return done;
+    }
+    done.stamp = output.commit();
+    done.result.salvage = salvaged.report;
+    done.result.salvagedFrom = SalvagedFrom::Salvage;
+    done.result.outcome = Outcome::Salvaged;
+    return done;
+}
+
+// The module's own read of a damaged input, to its end: what --salvage writes when salvage
+// recovers no more.
+struct OwnRead {
+    std::optional<OutputFile> &output;  // empty when the read did not reach the end
+    std::size_t replacedBytes;
+};
+
+// A damaged input: refused whole, or with --salvage converted from what salvage recovers when
+// that is more than the module's own read, and otherwise from the module's own read.
+Converted refused(const Conversion &conversion, const Job &job, const InputFile &input,
+                  std::span<const std::uint8_t> bytes, const std::string &damage, OwnRead own) {
+    try {
+        host::FdFile probe(input.fd.get());
+        const Examination read = examine(conversion.module, probe.hostFile(), bytes, Reach::Whole);
+        const SalvageChoice choice =
+            weighSalvage(conversion.module, bytes,
+                         read.readToTheEnd ? std::optional(read.characters) : std::nullopt);
+        if (!conversion.salvage) {
+            return failure(Verdict::Damaged,
+                           damage + (choice.recoversMore ? std::string(kSalvageHint) : ""));
+        }
+        if (choice.recoversMore) {
+            own.output.reset();  // salvage writes an output of its own
+            return convertImage(conversion, job, input, choice.salvaged, damage);
+        }
+        const std::string no = choice.salvaged.ok()
+                                   ? "; salvage recovers no more than the module reads"
+                                   : "; salvage recovers nothing: " + choice.salvaged.refusal;
+        if (!own.output || read.characters == 0) return failure(Verdict::Damaged, damage + no);
+        Converted done;
+        done.result.inputBytes = input.size;
+        done.result.verdict = Verdict::Damaged;
+        done.result.reason = damage + no;
+        if (auto warning = replacedBytesWarning(own.replacedBytes, conversion.codePage.name())) {
+            done.result.warnings.push_back(std::move(*warning));
+        }
+        if (conversion.strict && !done.result.warnings.empty()) {
+            done.result.reason = "--strict: " + done.result.warnings.front();
+            return done;
+        }
+        done.stamp = own.output->commit();
+        if (choice.salvaged.ok()) done.result.salvage = choice.salvaged.report;
+        done.result.salvagedFrom = SalvagedFrom::Module;
+        done.result.outcome = Outcome::Salvaged;
+        return done;
+    } catch (const std::exception &error) {
+        return failure(Verdict::Damaged, damage + "; " + error.what());
+    }
+}
+
+}  // namespace
+
+Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slot &slot) {
+    InputFile opened;
+    InputFile &input = job.input == "-" && conversion.standardInput != nullptr
+                           ? *conversion.standardInput
+                           : (opened = InputFile::open(job.input));
+    if (input.error == kIsADirectory) {
+        return failure(Verdict::Unreadable, input.error + " (-r converts the documents under it)");
+    }
+    if (!input.error.empty()) return failure(Verdict::Unreadable, input.error);
+    slot.size = input.size;
+    slot.position = 0;
+    if (auto reason = notADocument(input.fd.get())) {
+        return failure(Verdict::NotADocument, std::move(*reason));
+    }
+    std::string problem;
+    const std::optional<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get(), problem);
+    if (!bytes) return failure(Verdict::Unreadable, problem);
+    Converted done;
+    done.result.inputBytes = input.size;
+    std::string damage;  // why the judge finds the document damaged
+    std::optional<OutputFile> output;
+    std::size_t replacedBytes = 0;
+    bool readToTheEnd = false;
+    try {
+        output.emplace(job.output, conversion.sync);
+        WatchedFile file(input.fd.get(), &conversion.progress, &slot);
+        salvage::Coverage coverage;
+        salvage::CoveringFile covering(file.hostFile(), coverage);
+        const Attempt attempt = convertInto(conversion, covering.hostFile(), job, *output);
+        if (!attempt.writeError.empty()) return failure(Verdict::Document, attempt.writeError);
+        const render::ConvertResult &result = attempt.result;
+        // Abandoned even when it read to the end: the second signal keeps nothing unfinished.
+        if (abandonRequested()) {
+            return failure(Verdict::Document, "abandoned at the second interruption");
+        }
+        const std::optional<salvage::ReadEnd> end = readEndOf(result.status);
+        if (!end) return failure(Verdict::Document, result.reason);
+        salvage::Verdict verdict = salvage::judge(*bytes, {*end, &coverage});
+        done.result.verdict = verdictOf(verdict.kind);
+        replacedBytes = result.replacedBytes;
+        readToTheEnd = *end == salvage::ReadEnd::Ended;
+        if (verdict.kind == salvage::Kind::NotADocument) {
+            return failure(Verdict::NotADocument, verdict.reason);
+        }
+        if (verdict.kind == salvage::Kind::Damaged) {
+            damage = verdict.reason;
+        } else {
+            done.result.warnings = std::move(verdict.warnings);
+            if (auto warning = replacedBytesWarning(replacedBytes, conversion.codePage.name())) {
+                done.result.warnings.push_back(std::move(*warning));
+            }
+            if (input.size > kNoTextWarningBytes) {
+                host::FdFile probe(input.fd.get());
+                const Examination found =
+                    examine(conversion.module, probe.hostFile(), *bytes, Reach::FirstText);
+                if (auto warning = noTextWarning(input.size, found.characters)) {
+                    done.result.warnings.push_back(std::move(*warning));
+                }
+            }
+            if (conversion.strict && !done.result.warnings.empty()) {
+                done.result.reason = "--strict: " + done.result.warnings.front();
+                return done;
+            }
+            done.stamp = output->commit();
+        }
+    } catch (const std::exception &error) {
+        done.result.reason = error.what();
+        return done;
+    }
+    if (!damage.empty()) {
+        if (!readToTheEnd) output.reset();
+        return refused(conversion, job, input, *bytes, damage, {output, replacedBytes});
+    }
+    done.result.outcome = Outcome::Converted;
+    return done;
+}
+
+}  // namespace qaw::tool
