@@ -20,6 +20,9 @@ struct Module::Loaded {
     std::string formatName;
     std::string buildDate;
     std::string buildTime;
+
+    // Fills in the entry table and what the module says of itself, from api.
+    void describe();
 };
 
 }  // namespace qaw::host

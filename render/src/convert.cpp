@@ -151,7 +151,9 @@ std::string_view extension(Format format) {
 std::optional<Format> formatOfExtension(std::string_view extension) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     for (const FormatInfo &entry : kFormats) {
-        if (std::ranges::equal(entry.extension, extension, {}, {}, lower)) return entry.format;
+        if (std::equal(entry.extension.begin(), entry.extension.end(), extension.begin(),
+                       extension.end(), [&](char a, char b) { return lower(a) == lower(b); }))
+            return entry.format;
     }
     return std::nullopt;
 }

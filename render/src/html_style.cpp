@@ -56,9 +56,21 @@ void appendFontFamily(std::string_view face, std::string &out) {
 }
 
 void appendInches(double inches, std::string &out) {
+#if defined(__cpp_lib_to_chars)
     std::array<char, 24> digits{};
     const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), inches);
     out.append(digits.data(), result.ptr);
+#else
+    // A standard library without to_chars of a double (WebAssembly's): a page's inches are
+    // whole hundredths, which to_chars writes with the digits they need.
+    const auto hundredths = static_cast<long>(inches * 100 + (inches < 0 ? -0.5 : 0.5));
+    out += std::to_string(hundredths / 100);
+    if (const long part = std::labs(hundredths % 100); part != 0) {
+        out += '.';
+        out += static_cast<char>('0' + part / 10);
+        if (part % 10 != 0) out += static_cast<char>('0' + part % 10);
+    }
+#endif
     if (inches != 0) out += "in";
 }
 

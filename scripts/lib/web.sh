@@ -23,11 +23,12 @@ qaw_web_build() {
   cmake --build "$dir" --parallel "$(($(nproc) < 8 ? $(nproc) : 8))" --target qaw_viewer
 }
 
-# qaw_web_lint DIR: clang-tidy over the viewer's host, with the compile commands of DIR and
-# the system headers of Debian's prebuilt Emscripten libraries.
+# qaw_web_lint DIR: clang-tidy over the viewer's host and the kit's linked module, with the
+# compile commands of DIR and the system headers of Debian's prebuilt Emscripten libraries.
 qaw_web_lint() {
   local dir=$1
   clang-tidy -p "$dir" --quiet --extra-arg=--target=wasm32-unknown-emscripten \
     --extra-arg=--sysroot=/usr/share/emscripten/cache/sysroot --extra-arg=-D__EMSCRIPTEN__ \
-    "$QAW_ROOT"/web/host/*.cpp
+    --extra-arg=-isystem/usr/share/emscripten/cache/sysroot/include/compat \
+    "$QAW_ROOT"/web/host/*.cpp "$QAW_ROOT"/host/src/module_linked.cpp
 }

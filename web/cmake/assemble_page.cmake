@@ -1,6 +1,6 @@
-# Writes the self-contained page: the module's glue script, its WebAssembly as base64, the
-# viewer's modules joined into one script, and its style, all in one file that opens from
-# file:// without a server.
+# Writes the self-contained page: the module's glue script, its WebAssembly as a string of
+# one character a byte, the viewer's modules joined into one script, and its style, all in
+# one file that opens from file:// without a server.
 # -DPAGE_DIR (web/page) -DMODULES (the modules' paths, comma-separated, in an order where
 # each comes after those it imports) -DMODULE_JS -DMODULE_WASM -DOUTPUT
 cmake_minimum_required(VERSION 3.25)
@@ -8,8 +8,11 @@ cmake_minimum_required(VERSION 3.25)
 file(READ ${PAGE_DIR}/qaw-viewer.html page)
 file(READ ${MODULE_JS} glue)
 
-execute_process(COMMAND base64 -w0 ${MODULE_WASM} OUTPUT_VARIABLE wasm COMMAND_ERROR_IS_FATAL ANY)
-string(STRIP "${wasm}" wasm)
+find_program(QAW_NODE node REQUIRED)
+execute_process(COMMAND ${QAW_NODE} ${CMAKE_CURRENT_LIST_DIR}/wasm_literal.mjs ${MODULE_WASM}
+  ${OUTPUT}.wasm.txt COMMAND_ERROR_IS_FATAL ANY)
+file(READ ${OUTPUT}.wasm.txt wasm)
+file(REMOVE ${OUTPUT}.wasm.txt)
 
 # The modules share one module script's scope: their imports of each other go, and so does
 # `export` before their declarations. Any other import or export would change their meaning.
@@ -38,6 +41,9 @@ foreach(module IN LISTS MODULES)
   endforeach()
   string(APPEND script "// ---- ${module}\n${text}\n")
 endforeach()
+# The comments on lines of their own stay in the sources: the page is read by browsers. (No
+# string of the modules spans lines, so none holds such a line.)
+string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" script "${script}")
 string(REPLACE "@QAW_WASM@" "${wasm}" script "${script}")
 foreach(part glue script)
   if("${${part}}" MATCHES "</script")

@@ -31,6 +31,7 @@ enum_object(${HOST_DIR}/viewer_status.h OpenStatus open)
 enum_object(${HOST_DIR}/viewer_status.h ReadStatus read)
 enum_object(${HOST_DIR}/viewer_status.h ColumnSelector column)
 enum_object(${HOST_DIR}/viewer_status.h JudgedRead judged)
+enum_object(${HOST_DIR}/viewer_status.h Download download)
 
 # The module's numbers the page reads operands by (attributes, alignments, units).
 file(STRINGS ${FILTER_HEADER} lines REGEX "QAW_(ATTRIBUTE|ALIGN|TWIPS)_[A-Z_]+ = [0-9]+")
@@ -110,7 +111,7 @@ string(REPLACE "\\" "\\\\" ascii "${ascii}")
 string(REPLACE "'" "\\'" ascii "${ascii}")
 set(glyphs "\\uFFFD${controls}${ascii}${delete}${high}")
 
-foreach(pair "EVENTS;events" "WORD;word" "OPEN;open" "READ;read" "COLUMN;column" "JUDGED;judged"
+foreach(pair "EVENTS;events" "WORD;word" "OPEN;open" "READ;read" "COLUMN;column" "JUDGED;judged" "DOWNLOAD;download"
     "MODULE;module" "LAYOUT;layout")
   list(GET pair 0 mark)
   list(GET pair 1 variable)

@@ -9,8 +9,9 @@ import { instantiate } from './module.js';
 
 const INDEX_BATCH = 1024;  // paragraphs read per call while indexing
 
-// Why a file could not be opened: `reason` is one of 'not-document', 'damaged', 'memory';
-// `verdict` the one verdict on the file (below), when it was judged.
+// Why a file could not be opened, or a download made: `reason` is one of 'not-document',
+// 'damaged', 'memory', 'download'; `verdict` the one verdict on the file (below), when it
+// was judged.
 export class QawError extends Error {
   constructor(reason, message, verdict = null) {
     super(message);
@@ -33,6 +34,19 @@ function judge(module, end) {
   const number = (text) => (text === '' ? null : Number(text));
   return { kind, reason, record: number(record), offset: number(offset),
     textBytes: Number(textBytes), warnings };
+}
+
+// What qaw writes of the document whose bytes are at `at` in the module: a DOWNLOAD (text,
+// HTML, salvage's image of a damaged document, or that image's text), titled by the file's
+// `name` as qaw titles it. Bytes, or a QawError with the reason when it cannot be made.
+function writeDownload(module, at, size, which, name) {
+  const title = new TextEncoder().encode(name);
+  module.HEAPU8.set(title, module._qaw_view_name(title.length));
+  const written = module._qaw_view_convert(at, size, which);
+  const from = module._qaw_view_download();
+  const bytes = module.HEAPU8.slice(from, from + module._qaw_view_download_size());
+  if (!written) throw new QawError('download', new TextDecoder().decode(bytes));
+  return bytes;
 }
 
 function batchWords(module) {
@@ -250,20 +264,23 @@ export async function openDocument(bytes, { index = true } = {}) {
     throw new QawError('memory', 'there is not enough memory for this file');
   }
   module.HEAPU8.set(data, at);
+  // The downloads read the bytes where the viewer keeps them, with a module of their own.
+  const download = (which, name = '') => writeDownload(module, at, data.length, which, name);
   const opened = module._qaw_view_open();
   if (opened === OPEN.kNoMemory) {
     throw new QawError('memory', 'there is not enough memory for this document');
   }
   if (opened === OPEN.kRefused) {
-    throw new QawError('damaged', 'this file begins as a Q&A Write document but cannot be ' +
-      'opened: it is damaged or cut short (qaw salvage recovers what it still holds)',
-    judge(module, JUDGED.kJudgedRefused));
+    throw Object.assign(new QawError('damaged', 'this file begins as a Q&A Write document but ' +
+      'cannot be opened: it is damaged or cut short (qaw salvage recovers what it still holds)',
+    judge(module, JUDGED.kJudgedRefused)), { download });
   }
   if (opened !== OPEN.kOpened) {
     throw new QawError('not-document', 'this file is not a Q&A Write document',
       judge(module, JUDGED.kJudgedRefused));
   }
   const doc = new QawDocument(module, data.length);
+  doc.download = download;
   if (index) doc.index();
   return doc;
 }

@@ -42,6 +42,12 @@ export class QawDocument {
   find(query: string): { paragraph: number; start: number; length: number }[];
   textBetween(from: { paragraph: number; cell: number }, to: { paragraph: number; cell: number }): string;
   bytesRead(): number;
+  /**
+   * What qaw writes of the document (numbers of viewer_status.h's Download: 0 text, 1 HTML,
+   * 2 salvage's image, 3 that image's text), titled by the file's name as qaw titles it;
+   * throws a QawError ('download') with the reason when it cannot be made.
+   */
+  download(which: number, name?: string): Uint8Array;
 }
 
 export function open(bytes: Uint8Array | ArrayBuffer): Promise<QawDocument>;

@@ -1,6 +1,6 @@
 // The numbers the viewer's host answers the page with: what an open found, how a read
-// ended, and which of the page's columns is asked for. The page reads these numbers from
-// this file, as it reads the batch's from viewer_events.h.
+// ended, which of the page's columns and which download is asked for. The page reads these numbers
+// from this file, as it reads the batch's from viewer_events.h.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,15 @@ enum JudgedRead : std::int32_t {
     kJudgedRefused = 0,  // the open was refused
     kJudgedFailed = 1,   // a read failed, or the page stopped reading a document that repeats
     kJudgedEnded = 2,    // read to the end
+};
+
+// What qaw_view_convert writes: qaw convert's text and HTML, and what qaw salvage gives of a
+// damaged document (its image, and that image as text).
+enum Download : std::int32_t {
+    kDownloadText = 0,
+    kDownloadHtml = 1,
+    kDownloadSalvaged = 2,
+    kDownloadSalvagedText = 3,
 };
 
 enum ColumnSelector : std::int32_t {

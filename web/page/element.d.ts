@@ -3,7 +3,7 @@
 import type { QawDocument, Verdict } from '../core/index.js';
 
 export interface Viewer {
-  open(bytes: Uint8Array | ArrayBuffer, options?: { shown?: () => void }):
+  open(bytes: Uint8Array | ArrayBuffer, options?: { shown?: () => void; name?: string }):
     Promise<{ pages: number; damaged: boolean; verdict: Verdict }>;
   show(page: number): number;
   text(): string;
@@ -16,6 +16,9 @@ export interface Viewer {
   selectedText(): string | null;
   preparePrint(): number;
   document(): QawDocument | null;
+  /** A download as its button gives it, made by qaw's own writers. */
+  download(kind: 'text' | 'html' | 'salvaged' | 'salvaged-text'):
+    { bytes: Uint8Array; name: string; type: string };
 }
 
 export function mountViewer(element: Element, options?: { shadow?: boolean; events?: EventTarget }): Viewer;

@@ -4,10 +4,10 @@ import { mountViewer } from './mount.js';
 
 const WASM = '@QAW_WASM@';
 
+// One character a byte (wasm_literal.mjs).
 setWasmSource(() => {
-  const binary = atob(WASM);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  const bytes = new Uint8Array(WASM.length);
+  for (let i = 0; i < WASM.length; i++) bytes[i] = WASM.charCodeAt(i);
   return bytes;
 });
 

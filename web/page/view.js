@@ -6,6 +6,7 @@ import { clamp, TEXT } from '../core/layout.js';
 import { cellAt } from './copy.js';
 import { clearPrint, layOutPrint, PRINT_LINES } from './print.js';
 import { drawPage } from './sheet.js';
+import { createDownloads } from './downloads.js';
 
 const SOME_PARAGRAPHS = 16;  // paragraphs read at a time while a page waits for them
 const TURN_MS = 8;           // time the reading of the rest takes from the page at a time
@@ -31,6 +32,8 @@ export function createViewer(root, { events } = {}) {
     matches: [],
     match: -1,
   };
+
+  const downloads = createDownloads($);
 
   function say(message, kind) {
     const box = $('message');
@@ -250,8 +253,10 @@ export function createViewer(root, { events } = {}) {
   }
 
   // Shows the document's first page as soon as it is read, then reads the rest; resolves
-  // once it is read through, calling shown() when the first page is on the screen.
-  async function open(bytes, { shown } = {}) {
+  // once it is read through, calling shown() when the first page is on the screen. `name`,
+  // the file's, names and titles the downloads.
+  async function open(bytes, { shown, name = '' } = {}) {
+    downloads.offer(null, name, {});
     Object.assign(state, { document: null, starts: [], shown: -1, shownText: '', paragraphs: [],
       matches: [], match: -1 });
     $('sheet').textContent = '';
@@ -263,6 +268,7 @@ export function createViewer(root, { events } = {}) {
       const reason = error.verdict?.kind === 'damaged' ? ` ${sentence(error.verdict.reason)}` : '';
       const text = sentence(error.message) + reason;
       say(text, 'error');
+      if (error.download) downloads.offer(error.download, name, { damaged: true });
       throw Object.assign(new Error(text), { verdict: error.verdict ?? null });
     }
     state.document = doc;
@@ -278,6 +284,8 @@ export function createViewer(root, { events } = {}) {
     // The one verdict, as qaw check gives it; and what of the document could be shown.
     const { verdict } = doc;
     const damaged = doc.damaged || verdict.kind === 'damaged';
+    // As qaw convert: a damaged document is no output of its own, only salvage's.
+    downloads.offer(doc.download, name, { readable: !damaged, damaged });
     if (damaged) {
       const read = doc.paragraphCount;
       const kept = !doc.damaged ? 'what the module reads of it is shown' :
@@ -300,7 +308,7 @@ export function createViewer(root, { events } = {}) {
     if (!file) return;
     $('file-name').textContent = file.name;
     try {
-      await open(new Uint8Array(await file.arrayBuffer()));
+      await open(new Uint8Array(await file.arrayBuffer()), { name: file.name });
     } catch (error) {
       say(error.message, 'error');
     }
@@ -344,6 +352,7 @@ export function createViewer(root, { events } = {}) {
       event.clipboardData.setData('text/plain', text);
     });
     $('print').addEventListener('click', () => window.print());
+    downloads.listen(guarded);
     window.addEventListener('beforeprint', () => guarded(preparePrint));
     window.addEventListener('afterprint', () => clearPrint($('print-view')));
     let pending = 0;
@@ -375,6 +384,9 @@ export function createViewer(root, { events } = {}) {
     // Lays out the printed pages, as printing does; their number.
     preparePrint: () => guarded(preparePrint),
     page: () => state.shown + 1,
+    // A download as its button gives it: { bytes, name, type } (kinds: text, html,
+    // salvaged, salvaged-text).
+    download: (kind) => downloads.make(kind),
     document: () => state.document,
   };
 }

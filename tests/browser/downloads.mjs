@@ -1,0 +1,112 @@
+// The viewer's downloads in headless Chromium: each document is chosen in the page's file
+// input, each download button clicked and the file Chromium saves compared byte for byte
+// with what the qaw command writes: text and HTML of the samples and the fidelity document,
+// and of damaged documents salvage's image (qaw salvage) and its text (qaw convert --salvage).
+// Usage: node downloads.mjs PAGE QAW OUT_DIR DOCUMENT...
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { launchBrowser } from './launch.mjs';
+
+const [pagePath, qaw, outDir, ...documents] = process.argv.slice(2);
+const saved = path.resolve(outDir, 'saved');
+mkdirSync(saved, { recursive: true });
+
+const qawConvert = (file, to) =>
+  execFileSync(qaw, ['convert', file, '--to', to, '-o', '-'], { maxBuffer: 1 << 28 });
+// qaw convert --salvage, which exits 1 for a document that is not whole.
+function qawSalvagedText(file) {
+  const run = spawnSync(qaw, ['convert', file, '--salvage', '--to', 'text', '-o', '-'],
+    { maxBuffer: 1 << 28 });
+  assert.equal(run.status, 1, `qaw convert --salvage ${file}: ${run.stderr}`);
+  return run.stdout;
+}
+function qawSalvage(file) {
+  const image = path.join(outDir, `${path.basename(file, '.qaw')}.image.qaw`);
+  const run = spawnSync(qaw, ['salvage', file, '-o', image], { encoding: 'utf8' });
+  assert.match(run.stderr, /salvaged: /, `qaw salvage ${file}: ${run.stderr}`);
+  return readFileSync(image);
+}
+
+// A damaged document that salvage recovers more of than the module reads: cut inside its
+// text, and another with a zero-filled tail.
+const damaged = [];
+for (const [index, source] of documents.slice(0, 2).entries()) {
+  const bytes = readFileSync(source);
+  const name = path.join(outDir, `damaged-${index}-${path.basename(source)}`);
+  const cut = index === 0 ? bytes.subarray(0, Math.floor(bytes.length * 0.6)) :
+    Buffer.concat([bytes.subarray(0, Math.floor(bytes.length * 0.7)),
+      Buffer.alloc(bytes.length - Math.floor(bytes.length * 0.7))]);
+  writeFileSync(name, cut);
+  damaged.push(name);
+}
+
+const browser = await launchBrowser();
+let failed = 0;
+let compared = 0;
+try {
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: saved });
+  await page.goto(pathToFileURL(path.resolve(pagePath)).href);
+  await page.waitForFunction(() => window.qawViewer);
+
+  // Chooses file in the page's input and waits until the viewer has judged it.
+  async function choose(file) {
+    const input = await page.$('#file');
+    await input.uploadFile(path.resolve(file));
+    await page.waitForFunction(() => !document.getElementById('download-text').hidden ||
+      !document.getElementById('download-salvaged').hidden, { timeout: 30000 });
+  }
+  const visible = () => page.evaluate(() => [...document.querySelectorAll('[id^=download-]')]
+    .filter((button) => !button.hidden).map((button) => button.id.slice('download-'.length)));
+  // Clicks a download's button and gives the bytes Chromium saved under name.
+  async function download(kind, name) {
+    const file = path.join(saved, name);
+    rmSync(file, { force: true });
+    await page.click(`#download-${kind}`);
+    for (let waited = 0; !existsSync(file); waited += 50) {
+      if (waited > 20000) throw new Error(`no ${name} in ${saved}: ${readdirSync(saved)}`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    return readFileSync(file);
+  }
+  async function check(label, kind, name, expected) {
+    try {
+      const got = await download(kind, name);
+      assert.ok(expected.length > 0, `${label}: qaw wrote nothing to compare with`);
+      assert.ok(Buffer.compare(got, expected) === 0,
+        `${label}: ${got.length} bytes downloaded, qaw's ${expected.length} differ`);
+      compared += 1;
+    } catch (error) {
+      failed += 1;
+      console.error(`FAIL ${label}: ${error.message}`);
+    }
+  }
+
+  for (const file of documents) {
+    const stem = path.basename(file, '.qaw');
+    await choose(file);
+    assert.deepEqual(await visible(), ['text', 'html'], `${file}: a sound document's downloads`);
+    await check(`${stem} text`, 'text', `${stem}.txt`, qawConvert(file, 'text'));
+    await check(`${stem} HTML`, 'html', `${stem}.html`, qawConvert(file, 'html'));
+  }
+  for (const file of damaged) {
+    const stem = path.basename(file, '.qaw');
+    await choose(file);
+    // qaw convert writes nothing of a damaged document but with --salvage.
+    assert.equal(spawnSync(qaw, ['convert', file, '--to', 'text', '-o', '-']).status !== 0, true);
+    assert.deepEqual(await visible(), ['salvaged', 'salvaged-text'], `${file}: damaged's downloads`);
+    await check(`${stem} salvaged`, 'salvaged', `${stem}.salvaged.qaw`, qawSalvage(file));
+    await check(`${stem} salvaged text`, 'salvaged-text', `${stem}.salvaged.txt`,
+      qawSalvagedText(file));
+  }
+} finally {
+  await browser.close();
+}
+console.log(`downloads: ${compared} compared byte for byte with qaw's, ${failed} failed`);
+if (failed > 0 || compared === 0) process.exit(1);
