@@ -18,10 +18,14 @@ import re
 import shutil
 import subprocess
 import sys
+import threading
+import time
 import unittest
 import zipfile
 from pathlib import Path
 
+import uno
+from office_session import Session, property_value
 from office_text import expected_office_text
 
 SOFFICE_SECONDS = 300
@@ -53,12 +57,19 @@ def qaw_text(document, *options):
     return done.stdout.decode("utf-8")
 
 
+def soffice_environment(**environment):
+    return {**os.environ, "QAW_OFFICE_QAW": str(QAW), "TMPDIR": str(TMP), **environment}
+
+
+SOFFICE_PROFILE = (f"-env:UserInstallation={PROFILE.as_uri()}",
+                   f"-env:BUNDLED_EXTENSIONS={EXTENSIONS.as_uri()}")
+
+
 def soffice(target, outdir, files, **environment):
     """One headless LibreOffice run over files with the extension; returns (process, stderr)."""
-    env = {**os.environ, "QAW_OFFICE_QAW": str(QAW), "TMPDIR": str(TMP), **environment}
-    done = run(["timeout", "-k", "10", str(SOFFICE_SECONDS), "soffice",
-                f"-env:UserInstallation={PROFILE.as_uri()}",
-                f"-env:BUNDLED_EXTENSIONS={EXTENSIONS.as_uri()}", "--headless", "--norestore",
+    env = soffice_environment(**environment)
+    done = run(["timeout", "-k", "10", str(SOFFICE_SECONDS), "soffice", *SOFFICE_PROFILE,
+                "--headless", "--norestore",
                 "--nologo", "--convert-to", target, "--outdir", outdir, *files],
                seconds=SOFFICE_SECONDS + 30, env=env, cwd=WORK)
     return done, done.stderr.decode("utf-8", "replace")
@@ -84,6 +95,40 @@ def pages_shown(pdf, stem):
     assert drawn.returncode == 0, drawn.stderr
     return [hashlib.sha256(page.read_bytes()).hexdigest()[:16]
             for page in sorted(stem.parent.glob(f"{stem.name}-*.png"))]
+
+
+def hanging_qaw(stem):
+    """A converter that never ends; it notes its process id and who may enter the folder
+    it is to write the ODT in."""
+    hanging = stem.with_name(stem.name + "-qaw")
+    hanging.write_text(f"""#!/bin/sh
+echo $$ > {stem}.pid
+for argument; do
+  [ "$previous" = -o ] && stat -c %a "$(dirname "$argument")" > {stem}.mode
+  previous=$argument
+done
+exec sleep 600
+""")
+    hanging.chmod(0o755)
+    return hanging
+
+
+def pid_of(stem):
+    return int(stem.with_name(stem.name + ".pid").read_text())
+
+
+def assert_nothing_left(test):
+    """Nothing of LibreOffice's is left running, and the converter's temporaries are gone."""
+    marker = str(PROFILE).encode()
+    left = []
+    for entry in Path("/proc").iterdir():
+        try:
+            if entry.name.isdigit() and marker in (entry / "cmdline").read_bytes():
+                left.append(entry.name)
+        except OSError:
+            pass
+    test.assertEqual(left, [], "soffice processes left running")
+    test.assertEqual(sorted(p.name for p in TMP.glob("qawfilter-*")), [])
 
 
 class Extension(unittest.TestCase):
@@ -125,17 +170,7 @@ class Extension(unittest.TestCase):
         cls.sources[path] = source or path
 
     def tearDown(self):
-        # Nothing of LibreOffice's is left running, and the converter's temporaries are gone.
-        marker = str(PROFILE).encode()
-        left = []
-        for entry in Path("/proc").iterdir():
-            try:
-                if entry.name.isdigit() and marker in (entry / "cmdline").read_bytes():
-                    left.append(entry.name)
-            except OSError:
-                pass
-        self.assertEqual(left, [], "soffice processes left running")
-        self.assertEqual(sorted(p.name for p in TMP.glob("qawfilter-*")), [])
+        assert_nothing_left(self)
 
     def test_the_oxt_holds_the_installed_extension(self):
         folder = EXTENSIONS / "qawfilter"
@@ -260,29 +295,120 @@ class Extension(unittest.TestCase):
         self.assertIn(f"qawfilter: letter.qaw: the converter qaw was not found "
                       f"(QAW_OFFICE_QAW={WORK / 'no-such-qaw'}", stderr)
         # A converter that never ends is stopped at the time limit.
-        hanging = WORK / "hanging-qaw"
-        # It also notes who may enter the folder it is to write the ODT in.
-        hanging.write_text(f"""#!/bin/sh
-echo $$ > {WORK / 'hanging.pid'}
-for argument; do
-  [ "$previous" = -o ] && stat -c %a "$(dirname "$argument")" > {WORK / 'hanging.mode'}
-  previous=$argument
-done
-exec sleep 600
-""")
-        hanging.chmod(0o755)
+        hanging = hanging_qaw(WORK / "hanging")
         stderr = self.last_refusal_with(letter, QAW_OFFICE_QAW=str(hanging),
                                         QAW_OFFICE_SECONDS="2")
         self.assertIn("qaw took longer than 2 s to convert it and was stopped", stderr)
         self.assertEqual((WORK / "hanging.mode").read_text().strip(), "700")
-        pid = int((WORK / "hanging.pid").read_text())
-        self.assertFalse(Path(f"/proc/{pid}").exists(), "the converter was left running")
+        self.assertFalse(Path(f"/proc/{pid_of(WORK / 'hanging')}").exists(),
+                         "the converter was left running")
 
     def last_refusal_with(self, document, **environment):
         done, stderr = soffice("odt", WORK / "refused", [document], **environment)
         self.assertEqual(done.returncode, 0, stderr)
         self.assertFalse((WORK / "refused" / (document.stem + ".odt")).exists())
         return stderr
+
+
+class Interface(unittest.TestCase):
+    """Loads as LibreOffice's interface does, with an interaction handler: a refusal reaches
+    the user as a message box with the reason, before LibreOffice's own notice that the load
+    failed; a document that opens asks nothing; cancel() stops the converter."""
+    # What LibreOffice says of every import that fails.
+    FAILED_LOAD = ("com.sun.star.task.ErrorCodeRequest",
+                   "General Error.\nGeneral input/output error.")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = WORK / "interface"
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        cls.folder.mkdir(parents=True)
+        TMP.mkdir(parents=True, exist_ok=True)
+        letter = (BUILD / "samples/letter.qaw").read_bytes()
+        for name, data in (("letter.qaw", letter), ("cut.qaw", letter[:600]),
+                           ("lost.qaw", letter[:40])):
+            (cls.folder / name).write_bytes(data)
+
+    def tearDown(self):
+        assert_nothing_left(self)
+
+    @staticmethod
+    def session(**environment):
+        return Session(SOFFICE_PROFILE, soffice_environment(**environment), WORK)
+
+    def test_a_refusal_shows_its_reason(self):
+        lost = self.folder / "lost.qaw"
+        verdict = json.loads(run([QAW, "check", "--json", lost]).stdout)
+        self.assertEqual((verdict["verdict"], verdict["salvageable"]), ("damaged", False))
+        missing = self.folder / "no-such-qaw"
+        hanging = hanging_qaw(self.folder / "hanging")
+        cases = (
+            ("damaged", {}, f"damaged: {verdict['reason']}; salvage recovers nothing: "
+                            f"{verdict['salvage_refusal']}"),
+            ("no converter", {"QAW_OFFICE_QAW": str(missing)},
+             f"the converter qaw was not found (QAW_OFFICE_QAW={missing} is not an executable "
+             "file); install qawfilter's qaw command or set QAW_OFFICE_QAW to it"),
+            ("too long", {"QAW_OFFICE_QAW": str(hanging), "QAW_OFFICE_SECONDS": "2"},
+             "qaw took longer than 2 s to convert it and was stopped (QAW_OFFICE_SECONDS "
+             "sets the limit)"))
+        for case, environment, reason in cases:
+            with self.subTest(case=case):
+                with self.session(**environment) as office:
+                    document, seen = office.load(lost)
+                    self.assertIsNone(document)
+                    self.assertFalse(office.open_documents(), "the failed load left a document")
+                self.assertEqual(seen, [
+                    ("com.sun.star.ucb.InteractiveAugmentedIOException",
+                     f"General input/output error while accessing lost.qaw: {reason}."),
+                    self.FAILED_LOAD])
+                self.assertIn(f"qawfilter: lost.qaw: {reason}", office.stderr)
+        self.assertFalse(Path(f"/proc/{pid_of(self.folder / 'hanging')}").exists(),
+                         "the converter was left running")
+
+    def test_documents_that_open_ask_nothing(self):
+        with self.session() as office:
+            for name in ("letter.qaw", "cut.qaw"):
+                with self.subTest(document=name):
+                    document, seen = office.load(self.folder / name)
+                    self.assertEqual(seen, [])
+                    self.assertIsNotNone(document)
+                    shown = words(document.getText().getString())
+                    document.close(True)
+                    salvage = ("--salvage",) if name == "cut.qaw" else ()
+                    first = next(line for line in
+                                 qaw_text(self.folder / name, *salvage).splitlines()
+                                 if line.strip())
+                    self.assertIn(words(first), shown)
+
+    def test_cancel_stops_the_converter(self):
+        stem = self.folder / "cancelled"
+        with self.session(QAW_OFFICE_QAW=str(hanging_qaw(stem)),
+                          QAW_OFFICE_SECONDS="600") as office:
+            target = office.desktop.loadComponentFromURL("private:factory/swriter", "_blank",
+                                                         0, ())
+            importer = office.smgr.createInstanceWithContext(
+                "org.qawfilter.office.ImportFilter", office.ctx)
+            importer.setTargetDocument(target)
+            recorder = office.recorder()
+            outcome = []
+            descriptor = (property_value("URL", uno.systemPathToFileUrl(
+                str(self.folder / "letter.qaw"))), property_value("InteractionHandler", recorder))
+            loading = threading.Thread(target=lambda: outcome.append(importer.filter(descriptor)))
+            loading.start()
+            deadline = time.monotonic() + 60
+            while not stem.with_name("cancelled.pid").exists() and time.monotonic() < deadline:
+                time.sleep(0.1)
+            pid = pid_of(stem)
+            importer.cancel()
+            # Well within the limit of 600 s: cancel() ended it, not the time limit.
+            loading.join(60)
+            self.assertFalse(loading.is_alive(), "filter() went on after cancel()")
+            self.assertEqual(outcome, [False])
+            self.assertFalse(Path(f"/proc/{pid}").exists(), "the converter was left running")
+            self.assertEqual(recorder.seen, [], "a cancelled load says nothing")
+            target.close(True)
+        self.assertIn("qawfilter: letter.qaw: the load was cancelled and qaw stopped",
+                      office.stderr)
 
 
 if __name__ == "__main__":
