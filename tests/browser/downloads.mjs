@@ -30,18 +30,24 @@ function qawSalvage(file) {
   return readFileSync(image);
 }
 
-// A damaged document that salvage recovers more of than the module reads: cut inside its
-// text, and another with a zero-filled tail.
+// Damaged documents that salvage recovers more of than the module reads: one cut inside its
+// text and one with a zero-filled tail, which the page cannot open, and the last document
+// (laid out as another program might, its layout area first) cut, which it opens and finds
+// damaged as it reads.
 const damaged = [];
-for (const [index, source] of documents.slice(0, 2).entries()) {
+const cuts = [[documents[0], 0.6, 'cut'], [documents[1], 0.7, 'zeros'],
+  [documents[documents.length - 1], 0.8, 'cut']];
+for (const [index, [source, share, how]] of cuts.entries()) {
   const bytes = readFileSync(source);
+  const kept = Math.floor(bytes.length * share);
   const name = path.join(outDir, `damaged-${index}-${path.basename(source)}`);
-  const cut = index === 0 ? bytes.subarray(0, Math.floor(bytes.length * 0.6)) :
-    Buffer.concat([bytes.subarray(0, Math.floor(bytes.length * 0.7)),
-      Buffer.alloc(bytes.length - Math.floor(bytes.length * 0.7))]);
-  writeFileSync(name, cut);
+  writeFileSync(name, how === 'cut' ? bytes.subarray(0, kept) :
+    Buffer.concat([bytes.subarray(0, kept), Buffer.alloc(bytes.length - kept)]));
   damaged.push(name);
 }
+// A file that is no document: nothing to download.
+const foreign = path.join(outDir, 'notes.qaw');
+writeFileSync(foreign, 'Plain notes, not a document.\n');
 
 const browser = await launchBrowser();
 let failed = 0;
@@ -54,10 +60,14 @@ try {
   await page.goto(pathToFileURL(path.resolve(pagePath)).href);
   await page.waitForFunction(() => window.qawViewer);
 
-  // Chooses file in the page's input and waits until the viewer has judged it.
-  async function choose(file) {
+  // Chooses file in the page's input and waits until its downloads are offered (the page
+  // takes the last file's away as it names the new one).
+  async function choose(file, offered = true) {
     const input = await page.$('#file');
     await input.uploadFile(path.resolve(file));
+    await page.waitForFunction((name) =>
+      document.getElementById('file-name').textContent === name, {}, path.basename(file));
+    if (!offered) return;
     await page.waitForFunction(() => !document.getElementById('download-text').hidden ||
       !document.getElementById('download-salvaged').hidden, { timeout: 30000 });
   }
@@ -95,9 +105,11 @@ try {
     await check(`${stem} text`, 'text', `${stem}.txt`, qawConvert(file, 'text'));
     await check(`${stem} HTML`, 'html', `${stem}.html`, qawConvert(file, 'html'));
   }
+  const opened = new Set();
   for (const file of damaged) {
     const stem = path.basename(file, '.qaw');
     await choose(file);
+    opened.add(await page.evaluate(() => window.qawViewer.document() !== null));
     // qaw convert writes nothing of a damaged document but with --salvage.
     assert.equal(spawnSync(qaw, ['convert', file, '--to', 'text', '-o', '-']).status !== 0, true);
     assert.deepEqual(await visible(), ['salvaged', 'salvaged-text'], `${file}: damaged's downloads`);
@@ -105,6 +117,13 @@ try {
     await check(`${stem} salvaged text`, 'salvaged-text', `${stem}.salvaged.txt`,
       qawSalvagedText(file));
   }
+  // Both ways a damaged file reaches the page: refused at its open, and opened then judged.
+  assert.deepEqual([...opened].sort(), [false, true], 'the damaged files take both ways');
+
+  await choose(foreign, false);
+  await page.waitForFunction(() =>
+    document.getElementById('message').textContent.includes('not a Q&A Write document'));
+  assert.deepEqual(await visible(), [], 'no downloads of a file that is no document');
 } finally {
   await browser.close();
 }

@@ -307,6 +307,7 @@ export function createViewer(root, { events } = {}) {
   async function openFile(file) {
     if (!file) return;
     $('file-name').textContent = file.name;
+    downloads.offer(null, file.name, {});  // none of the last document's while this one loads
     try {
       await open(new Uint8Array(await file.arrayBuffer()), { name: file.name });
     } catch (error) {
