@@ -7,6 +7,7 @@ InteractionRequestStringResolver), then answers it as the box's OK would.
 """
 import os
 import subprocess
+import tempfile
 import time
 
 import uno
@@ -91,11 +92,14 @@ class Session:
     def __init__(self, arguments, env, cwd):
         readable_requests()
         pipe = f"qawfilter-test-{os.getpid()}-{time.monotonic_ns()}"
+        # A file, not a pipe: nobody reads standard error until the end, and a full pipe
+        # would stop LibreOffice.
+        self.said = tempfile.TemporaryFile()  # pylint: disable=consider-using-with
         # pylint: disable-next=consider-using-with
         self.process = subprocess.Popen(
             ["soffice", *arguments, "--headless", "--norestore", "--nologo",
              f"--accept=pipe,name={pipe};urp;"],
-            env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=self.said)
         local = uno.getComponentContext()
         connector = local.ServiceManager.createInstanceWithContext(
             "com.sun.star.bridge.UnoUrlResolver", local)
@@ -142,8 +146,10 @@ class Session:
         except Exception:  # pylint: disable=broad-except
             pass  # the bridge ends with the process
         try:
-            _, said = self.process.communicate(timeout=60)
+            self.process.wait(timeout=60)
         except subprocess.TimeoutExpired:
             self.process.kill()
-            _, said = self.process.communicate()
-        self.stderr = said.decode("utf-8", "replace")
+            self.process.wait()
+        self.said.seek(0)
+        self.stderr = self.said.read().decode("utf-8", "replace")
+        self.said.close()
