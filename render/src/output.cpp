@@ -1,9 +1,8 @@
 #include "qaw/render/output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
+
+#include "qaw/render/fd_io.h"
 
 namespace qaw::render {
 
@@ -30,13 +29,8 @@ void FdOutput::flush() {
 }
 
 void FdOutput::writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw OutputError(std::generic_category().message(errno));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (const int error = render::writeAll(fd_, bytes)) {
+        throw OutputError(std::generic_category().message(error));
     }
 }
 

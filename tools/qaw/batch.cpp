@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "files.h"
+#include "paths.h"
 
 namespace qaw::tool {
 namespace {

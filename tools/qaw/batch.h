@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
 #include "inputs.h"
+#include "paths.h"
 #include "qaw/render/convert.h"
 
 namespace qaw::tool {

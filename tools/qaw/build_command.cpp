@@ -11,7 +11,10 @@
 
 #include "commands.h"
 #include "console.h"
-#include "files.h"
+#include "input_file.h"
+#include "output_file.h"
+#include "paths.h"
+#include "qaw/render/fd_io.h"
 #include "qaw/writer/document.h"
 #include "qaw/writer/markup.h"
 
@@ -22,21 +25,6 @@ struct BuildOptions {
     std::filesystem::path source;
     std::filesystem::path output;
 };
-
-// The whole file, or the reason it could not be read.
-bool readAll(int fd, std::string &bytes, std::string &error) {
-    std::array<char, 64 * 1024> chunk{};
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = std::generic_category().message(errno);
-            return false;
-        }
-        if (got == 0) return true;
-        bytes.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-}
 
 int runBuild(const BuildOptions &options) {
     if (options.output != "-" && sameFile(options.output, options.source)) {
@@ -49,8 +37,8 @@ int runBuild(const BuildOptions &options) {
         return kExitFailed;
     }
     std::string source;
-    if (!readAll(input.fd.get(), source, input.error)) {
-        reportError(options.source.string(), input.error);
+    if (const int error = render::readAll(input.fd.get(), source)) {
+        reportError(options.source.string(), std::generic_category().message(error));
         return kExitFailed;
     }
     try {

@@ -11,7 +11,7 @@
 #include "commands.h"
 #include "console.h"
 #include "examine.h"
-#include "files.h"
+#include "input_file.h"
 #include "json.h"
 #include "progress.h"
 #include "salvaging.h"

@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "batch.h"
-#include "files.h"
+#include "input_file.h"
 #include "outcome.h"
+#include "output_file.h"
+#include "paths.h"
 #include "progress.h"
 #include "qaw/host/module.h"
 #include "qaw/render/code_page.h"

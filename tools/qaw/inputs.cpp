@@ -10,22 +10,12 @@
 #include <optional>
 #include <system_error>
 
-#include "files.h"
+#include "qaw/render/fd_io.h"
 #include "salvaging.h"
+#include "unique_fd.h"
 
 namespace qaw::tool {
 namespace {
-
-bool readAll(int fd, std::string &bytes) {
-    std::array<char, 64 * 1024> chunk{};
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        bytes.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-}
 
 // Why the regular file at path is not a document, or nothing when it begins as one; never
 // blocks.
@@ -85,9 +75,10 @@ InputList gatherInputs(const InputRequest &request) {
         const bool fromStdin = *request.filesFrom == "-";
         const UniqueFd fd(fromStdin ? ::dup(STDIN_FILENO)
                                     : ::open(request.filesFrom->c_str(), O_RDONLY | O_CLOEXEC));
-        if (fd.get() < 0 || !readAll(fd.get(), text)) {
+        const int error = fd.get() < 0 ? errno : render::readAll(fd.get(), text);
+        if (error != 0) {
             list.error = "--files-from " + request.filesFrom->string() + ": " +
-                         std::generic_category().message(errno);
+                         std::generic_category().message(error);
             return list;
         }
         const char separator = request.nulSeparated ? '\0' : '\n';

@@ -13,6 +13,8 @@
 #include <unordered_set>
 
 #include "json.h"
+#include "output_file.h"
+#include "qaw/render/fd_io.h"
 #include "qaw/render/output.h"
 #include "salvaging.h"
 
@@ -114,13 +116,7 @@ ReportWriter::ReportWriter(const std::filesystem::path &path, bool append) : pat
 
 void ReportWriter::add(const std::string &line) {
     const std::lock_guard lock(mutex_);
-    std::string_view rest = line;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(fd_.get(), rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) failWith(path_, errno);
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (const int error = render::writeAll(fd_.get(), line)) failWith(path_, error);
 }
 
 void ReportWriter::close() {

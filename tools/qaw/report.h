@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "batch.h"
-#include "files.h"
 #include "inputs.h"
 #include "outcome.h"
+#include "paths.h"
+#include "unique_fd.h"
 
 namespace qaw::tool {
 

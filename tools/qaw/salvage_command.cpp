@@ -8,7 +8,9 @@
 #include "commands.h"
 #include "console.h"
 #include "examine.h"
-#include "files.h"
+#include "input_file.h"
+#include "output_file.h"
+#include "paths.h"
 #include "qaw/host/fd_file.h"
 #include "salvaging.h"
 

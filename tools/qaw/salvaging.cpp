@@ -1,15 +1,14 @@
 #include "salvaging.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "examine.h"
-#include "files.h"
+#include "input_file.h"
 #include "qaw/file_layout.h"
 #include "qaw/host/memory_file.h"
+#include "qaw/render/fd_io.h"
 #include "qaw/salvage/verdict.h"
 
 namespace qaw::tool {
@@ -32,22 +31,15 @@ std::optional<std::vector<std::uint8_t>> wholeFile(int fd, std::string &reason) 
     }
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(status.st_size));
-    std::vector<std::uint8_t> buffer(64 * 1024);
-    for (;;) {
-        const ssize_t got =
-            ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(bytes.size()));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            reason = std::string("cannot read it: ") + std::strerror(errno);
-            return std::nullopt;
-        }
-        if (got == 0) return bytes;
-        if (bytes.size() + static_cast<std::size_t>(got) > kWholeFileLimitBytes) {
-            reason = "larger than any document";
-            return std::nullopt;
-        }
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + got);
+    if (const int error = render::readAll(fd, bytes, kWholeFileLimitBytes + 1, 0)) {
+        reason = std::string("cannot read it: ") + std::strerror(error);
+        return std::nullopt;
     }
+    if (bytes.size() > kWholeFileLimitBytes) {
+        reason = "larger than any document";
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 std::optional<std::uint64_t> imageCharacters(const host::Module &module,

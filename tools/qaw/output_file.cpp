@@ -1,30 +1,18 @@
-#include "files.h"
+#include "output_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 #include <vector>
 
 #include "directory_sync.h"
-#include "qaw/file_layout.h"
 
 namespace qaw::tool {
 namespace {
-
-std::string errnoText(int error) {
-    return std::generic_category().message(error);
-}
-
-std::int64_t mtimeNs(const struct stat &status) {
-    return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-           status.st_mtim.tv_nsec;
-}
 
 std::filesystem::path directoryOf(const std::filesystem::path &target) {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
@@ -46,131 +34,6 @@ bool stillNamed(const std::string &path, int fd) {
 }
 
 }  // namespace
-
-UniqueFd &UniqueFd::operator=(UniqueFd &&other) noexcept {
-    if (this != &other) {
-        reset();
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-void UniqueFd::reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
-std::optional<FileKey> fileKey(const std::filesystem::path &path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return FileKey{status.st_dev, status.st_ino};
-}
-
-std::string fileTypeProblem(mode_t mode) {
-    if (S_ISREG(mode)) return {};
-    if (S_ISDIR(mode)) return std::string(kIsADirectory);
-    if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
-    if (S_ISSOCK(mode)) return "is a socket, not a regular file";
-    if (S_ISCHR(mode)) return "is a character device, not a regular file";
-    if (S_ISBLK(mode)) return "is a block device, not a regular file";
-    return "not a regular file";
-}
-
-InputFile InputFile::open(const std::filesystem::path &path) {
-    InputFile input;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        input.error = errnoText(errno);
-        return input;
-    }
-    input.error = fileTypeProblem(status.st_mode);
-    if (!input.error.empty()) return input;
-    // Non-blocking, in case the name was swapped for a FIFO or device since the stat.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        input.error = errnoText(errno);
-        return input;
-    }
-    input.fd = UniqueFd(fd);
-    if (::fstat(fd, &status) != 0) {
-        input.error = errnoText(errno);
-    } else {
-        input.error = fileTypeProblem(status.st_mode);
-    }
-    if (input.error.empty() && ::fcntl(fd, F_SETFL, 0) != 0) input.error = errnoText(errno);
-    if (!input.error.empty()) {
-        input.fd.reset();
-        return input;
-    }
-    input.size = static_cast<std::uint64_t>(status.st_size);
-    return input;
-}
-
-InputFile InputFile::standardInput() {
-    InputFile input;
-    input.fd = UniqueFd(::memfd_create("qaw-stdin", MFD_CLOEXEC));
-    if (input.fd.get() < 0) {
-        input.error = errnoText(errno);
-        return input;
-    }
-    std::vector<char> chunk(64 * 1024);
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            input.error = errnoText(errno);
-            break;
-        }
-        if (got == 0) break;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put =
-                ::write(input.fd.get(), chunk.data() + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put < 0) {
-                input.error = errnoText(errno);
-                break;
-            }
-            done += put;
-        }
-        if (!input.error.empty()) break;
-        input.size += static_cast<std::uint64_t>(got);
-    }
-    if (input.error.empty() && ::lseek(input.fd.get(), 0, SEEK_SET) != 0) {
-        input.error = errnoText(errno);
-    }
-    if (!input.error.empty()) input.fd.reset();
-    return input;
-}
-
-std::string leadingBytes(int fd, std::size_t count) {
-    std::string bytes(count, '\0');
-    std::size_t have = 0;
-    while (have < count) {
-        const ssize_t got =
-            ::pread(fd, bytes.data() + have, count - have, static_cast<off_t>(have));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        have += static_cast<std::size_t>(got);
-    }
-    bytes.resize(have);
-    return bytes;
-}
-
-bool beginsAsDocument(int fd) {
-    const std::string head = leadingBytes(fd, QAW_DOCUMENT_HEAD_SIZE);
-    return qawBeginsAsDocument(reinterpret_cast<const unsigned char *>(head.data()), head.size()) !=
-           0;
-}
-
-std::optional<FileStatus> statusOf(const std::filesystem::path &path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    FileStatus found{{status.st_dev, status.st_ino}, std::nullopt};
-    if (S_ISREG(status.st_mode)) {
-        found.stamp = OutputStamp{static_cast<std::uint64_t>(status.st_size), mtimeNs(status)};
-    }
-    return found;
-}
 
 unsigned processUmask() {
     static const unsigned mask = [] {
@@ -281,21 +144,6 @@ std::size_t removeStaleTemporaries(const std::filesystem::path &directory) {
         if (stillNamed(path, fd.get()) && ::unlink(path.c_str()) == 0) ++removed;
     }
     return removed;
-}
-
-std::filesystem::path normalized(const std::filesystem::path &path) {
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (error) absolute = path;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
-    return error ? absolute.lexically_normal() : canonical;
-}
-
-bool sameFile(const std::filesystem::path &a, const std::filesystem::path &b) {
-    const std::optional<FileKey> first = fileKey(a);
-    const std::optional<FileKey> second = fileKey(b);
-    if (first && second) return *first == *second;
-    return normalized(a) == normalized(b);
 }
 
 void writeWholeFile(const std::filesystem::path &target, std::span<const std::uint8_t> bytes) {
