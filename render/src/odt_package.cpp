@@ -37,6 +37,10 @@ constexpr bool kStoreEverything = true;
 constexpr bool kStoreEverything = false;
 #endif
 
+// Every entry's time: the first day a zip can name, 1980-01-01 at 00:00, in DOS form (the
+// year since 1980, the month and the day in bits 9, 5 and 0).
+constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
+
 void addEntry(zip_t *archive, const char *name, std::string_view bytes, bool store) {
     // The archive reads the bytes at zip_close; they outlive it in the caller's streams.
     zip_source_t *source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
@@ -48,6 +52,11 @@ void addEntry(zip_t *archive, const char *name, std::string_view bytes, bool sto
     }
     const zip_int32_t method = store || kStoreEverything ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
     if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, 0) != 0) {
+        fail(name, zip_get_error(archive));
+    }
+    // Not the time of the conversion: the same document makes the same bytes, wherever and
+    // whenever it is converted (the viewer's are compared with them).
+    if (zip_file_set_dostime(archive, static_cast<zip_uint64_t>(index), 0, kDosDate, 0) != 0) {
         fail(name, zip_get_error(archive));
     }
 }

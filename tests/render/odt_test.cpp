@@ -166,6 +166,25 @@ TEST_F(OdtFormat, PackageStartsWithTheStoredMediaType) {
     EXPECT_NE(entry(archive.get(), "META-INF/manifest.xml").find("content.xml"), std::string::npos);
 }
 
+TEST_F(OdtFormat, EveryEntryHasTheSameFixedTime) {
+    // Each local header, walked by its sizes: the DOS time at 10 and date at 12 are
+    // 1980-01-01 00:00, not the conversion's, so that converting again gives the same bytes.
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(package_[at])) |
+               static_cast<unsigned>(static_cast<unsigned char>(package_[at + 1])) << 8;
+    };
+    const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    std::size_t entries = 0;
+    for (std::size_t at = 0; package_.compare(at, 4, "PK\3\4", 4) == 0; ++entries) {
+        ASSERT_LE(at + 30, package_.size());
+        EXPECT_EQ(u16(at + 6) & 8, 0U) << "sizes in a data descriptor";
+        EXPECT_EQ(u16(at + 10), 0U) << "time of entry " << entries;
+        EXPECT_EQ(u16(at + 12), 0x21U) << "date of entry " << entries;
+        at += 30 + u16(at + 26) + u16(at + 28) + u32(at + 18);
+    }
+    EXPECT_GE(entries, 5U);
+}
+
 TEST_F(OdtFormat, ContentCarriesTextAndFormatting) {
     int error = 0;
     const std::unique_ptr<zip_t, ZipClose> archive(
