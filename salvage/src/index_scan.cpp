@@ -5,6 +5,7 @@
 
 #include "plan.h"
 #include "qaw/file_layout.h"
+#include "structure.h"
 
 namespace qaw::salvage {
 
@@ -196,7 +197,7 @@ Plan planSalvage(std::span<const std::uint8_t> bytes) {
 
     const std::optional<std::size_t> layout = layoutArea(bytes);
     const bool pageOk = layout && plausiblePage(bytes, *layout);
-    const bool countOk = pageOk && countFits(bytes, *layout);
+    bool countOk = pageOk && countFits(bytes, *layout);
     plan.dataEnd = bytes.size();
     if (!pageOk) {
         // The end was overwritten or lost: a run of zeros there is no text.
@@ -209,8 +210,16 @@ Plan planSalvage(std::span<const std::uint8_t> bytes) {
     if (pageOk && !countOk)
         report.droppedRecordCount = get32(bytes, *layout + QAW_LAYOUT_RECORD_COUNT);
 
-    const std::size_t known = countOk ? get16(bytes, *layout + QAW_LAYOUT_RECORD_COUNT)
-                                      : indexEntries(bytes, plan.dataEnd);
+    // A stored count that the judge proves leaves entries out is no count: theirs is.
+    const std::size_t proven = countOk ? readStructure(bytes).provenCount : 0;
+    if (proven != 0) {
+        countOk = false;
+        report.recordCountSupplied = true;
+        report.droppedRecordCount = get32(bytes, *layout + QAW_LAYOUT_RECORD_COUNT);
+    }
+    const std::size_t known = proven != 0 ? proven
+                              : countOk   ? get16(bytes, *layout + QAW_LAYOUT_RECORD_COUNT)
+                                          : indexEntries(bytes, plan.dataEnd);
     report.recordsKnown = known;
     std::size_t start = 0;
     if (pageOk) {

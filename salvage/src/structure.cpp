@@ -232,9 +232,13 @@ bool Judge::countLeavesNothingOut() {
             e.position < entryAt(r + 1)) {
             break;
         }
+        // Record 0 has no text before it: its link is a text right after its own entry, or
+        // right after a layout area that follows that entry.
         const bool linked =
-            r > 0 && (r % QAW_INDEX_WINDOW != 0 || r == counted) &&
-            e.position == entry(bytes_, r - 1).position + entry(bytes_, r - 1).length;
+            r > 0 ? (r % QAW_INDEX_WINDOW != 0 || r == counted) &&
+                        e.position == entry(bytes_, r - 1).position + entry(bytes_, r - 1).length
+                  : e.position == entryAt(1) ||
+                        (layout_ == entryAt(1) && e.position == layout_ + QAW_LAYOUT_AREA_SIZE);
         // Inside a window every text follows the one before; only a window's first may not.
         if (!linked && r % QAW_INDEX_WINDOW != 0) break;
         if (e.length != 0) firstText = std::min(firstText, e.position);
@@ -248,6 +252,7 @@ bool Judge::countLeavesNothingOut() {
         }
     }
     if (found == counted || links == 0 || textBytes == 0) return true;
+    structure_.provenCount = found;
     return damaged("the record count " + std::to_string(count_) + " at " + at(countAt) +
                        " leaves out records " + std::to_string(counted) + " to " +
                        std::to_string(found - 1) + ": their index entries from " +

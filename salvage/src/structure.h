@@ -20,6 +20,8 @@ struct ReadText {
 struct Structure {
     Verdict verdict;
     std::vector<ReadText> texts;  // the non-empty texts the module reads, in record order
+    // When the record count leaves out entries that continue the index: the count they prove.
+    std::size_t provenCount = 0;
 };
 
 Structure readStructure(std::span<const std::uint8_t> bytes);

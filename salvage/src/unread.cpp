@@ -28,15 +28,21 @@ void warnBeforeStart(Bytes bytes, const Frame &frame, std::vector<Span> &account
                      std::vector<std::string> &warnings) {
     if (frame.start == 0) return;
     std::uint64_t textBytes = 0;
+    bool unknown = false;  // an entry whose text is not in the file may have held some
     for (std::size_t r = 0; r < frame.start; ++r) {
         const std::size_t entry = QAW_INDEX_START + QAW_INDEX_ENTRY_SIZE * r;
         const std::uint16_t length = get16(bytes, entry + QAW_INDEX_ENTRY_TEXT_LENGTH);
         const std::uint64_t position = static_cast<std::uint32_t>(
             get32(bytes, entry + QAW_INDEX_ENTRY_TEXT_OFFSET) + QAW_TEXT_BASE);
-        if (length > QAW_MAX_TEXT_LENGTH || position + length > bytes.size()) continue;
+        if (length > QAW_MAX_TEXT_LENGTH || position + length > bytes.size()) {
+            unknown = true;
+            continue;
+        }
         textBytes += length;
         accounted.push_back({position, position + length});
     }
+    // Empty records before the start leave no text unread.
+    if (textBytes == 0 && !unknown) return;
     const std::string records =
         frame.start == 1 ? "record 0" : "records 0 to " + std::to_string(frame.start - 1);
     warnings.push_back("reading begins at the start record, record " + std::to_string(frame.start) +

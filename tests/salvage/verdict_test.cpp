@@ -141,6 +141,14 @@ TEST(Verdict, WhatASoundDocumentMayLeaveUnreadIsAWarning) {
     EXPECT_NE(fromSixty.verdict.warnings[0].find("records 0 to 59"), std::string::npos)
         << fromSixty.verdict.warnings[0];
 
+    // Empty records before the start record leave no text unread: nothing to say.
+    writer::Document emptyBefore = fixture();
+    for (std::size_t r = 0; r < 3; ++r) emptyBefore.records[r].text = {};
+    emptyBefore.startRecord = 3;
+    const Judged fromThree = judgeRead(writer::build(emptyBefore));
+    EXPECT_EQ(fromThree.verdict.kind, Kind::Document) << fromThree.verdict.reason;
+    EXPECT_TRUE(fromThree.verdict.warnings.empty()) << fromThree.verdict.warnings.front();
+
     // The last record's length made shorter: the bytes after it belong to no text.
     Bytes shortened = sound();
     shortened[entryAt(129) + file::kEntryTextLength] -= 5;
@@ -213,6 +221,50 @@ TEST(Verdict, SalvageMendsWhatTheJudgeFindsMisread) {
         EXPECT_EQ(image.verdict.kind, Kind::Document) << image.verdict.reason;
         EXPECT_EQ(image.text, soundText());
     }
+}
+
+}  // namespace
+}  // namespace qaw::salvage::test
+
+namespace qaw::salvage::test {
+namespace {
+
+// A record count that the judge proves leaves entries out is no count for salvage either: it
+// recovers every record the entries prove, whatever zeroed or lowered the count.
+TEST(Verdict, SalvageRecoversTheRecordsACountProvenShortLeavesOut) {
+    const std::size_t layout = layoutAt(sound());
+    const struct {
+        const char *name;
+        std::function<void(Bytes &)> damage;
+    } cases[] = {
+        {"record count 0", [=](Bytes &b) { b[layout + file::kRecordCount] = 0; }},
+        {"record count short", [=](Bytes &b) { b[layout + file::kRecordCount] = 105; }},
+        {"tail of 50 zeros", [](Bytes &b) { std::fill(b.end() - 50, b.end(), 0); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = sound();
+        c.damage(bytes);
+        ASSERT_EQ(judgeRead(bytes).verdict.kind, Kind::Damaged);
+        const Result salvaged = salvage(bytes);
+        ASSERT_TRUE(salvaged.ok()) << salvaged.refusal;
+        EXPECT_EQ(salvaged.report.recordsRecovered, fixture().records.size())
+            << describe(salvaged.report);
+        EXPECT_EQ(judgeRead(salvaged.image).text, soundText());
+    }
+}
+
+// One record and no other entry to link it: its text right after its own entry bears it out.
+TEST(Verdict, ACountOf0LeavingOutTheOnlyRecordIsDamage) {
+    writer::Document one;
+    one.records.push_back(fixture().records[0]);
+    Bytes bytes = writer::build(one);
+    ASSERT_EQ(judgeRead(bytes).verdict.kind, Kind::Document);
+    bytes[layoutAt(bytes) + file::kRecordCount] = 0;
+    const Judged judged = judgeRead(bytes);
+    EXPECT_EQ(judged.verdict.kind, Kind::Damaged);
+    EXPECT_NE(judged.verdict.reason.find("leaves out records 0 to 0"), std::string::npos)
+        << judged.verdict.reason;
 }
 
 }  // namespace
