@@ -2,7 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <memory>
-
+#include <optional>
 #include <string_view>
 
 #include "commands.h"
@@ -47,7 +47,11 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
     const Examination found = examine(*module, file.hostFile(), *bytes, Reach::Whole);
     const std::string damage =
         found.verdict == Verdict::Damaged ? "damaged: " + found.reason + "; " : "";
-    const salvage::Result salvaged = salvage::salvage(*bytes);
+    // Weighed as check and convert --salvage weigh it, so that all three agree on whether
+    // salvage recovers something.
+    const SalvageChoice choice = weighSalvage(
+        *module, *bytes, found.readToTheEnd ? std::optional(found.characters) : std::nullopt);
+    const salvage::Result &salvaged = choice.salvaged;
     if (!salvaged.ok()) {
         reportError(name, damage + "salvage recovers nothing: " + salvaged.refusal);
         return kExitFailed;
@@ -73,6 +77,11 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
     // The image is what the module will be given: it must read, or it is not written.
     if (!imageCharacters(*module, salvaged.image)) {
         reportError(name, damage + "the salvaged image does not read; nothing was written");
+        return kExitFailed;
+    }
+    if (!choice.recoversMore) {
+        reportError(name, damage + "salvage recovers no more than the module reads (" +
+                              salvage::describe(salvaged.report) + "); nothing was written");
         return kExitFailed;
     }
     try {
