@@ -9,35 +9,9 @@
 
 namespace qaw::host {
 
-namespace {
-
-FdFile &owner(HostFile *file) {
-    return *static_cast<FdFile *>(file->first);
-}
-
-}  // namespace
-
-extern "C" {
-
-static std::int32_t fdRead(HostFile *file, void *destination, std::uint32_t count,
-                           std::uint32_t *delivered) {
-    return owner(file).read({static_cast<std::uint8_t *>(destination), count}, *delivered);
-}
-
-static std::int32_t fdSeek(HostFile *file, std::uint32_t /*origin*/, std::uint32_t offset) {
-    return owner(file).seek(offset);
-}
-
-static std::int32_t fdTell(HostFile *file, std::uint32_t *position) {
-    return owner(file).tell(*position);
-}
-
-}  // extern "C"
-
 FdFile::FdFile(int fd) : FdFile(fd, false) {}
 
-FdFile::FdFile(int fd, bool owned)
-    : entries_{this, fdRead, nullptr, fdSeek, fdTell}, fd_(fd), owned_(owned) {}
+FdFile::FdFile(int fd, bool owned) : fd_(fd), owned_(owned) {}
 
 FdFile::~FdFile() {
     if (owned_) ::close(fd_);

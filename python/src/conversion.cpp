@@ -75,9 +75,10 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
         const std::unique_ptr<host::FdFile> file = source.reopen();
         // The verdict compares what the conversion's reads took with the file's structure.
         salvage::Coverage coverage;
-        salvage::CoveringFile covered(file->hostFile(), coverage);
+        salvage::CoverageRecorder recorder(coverage);
+        file->observe(recorder);
         const render::ConvertResult result =
-            render::convert(module, covered.hostFile(), request.format, *request.codePage,
+            render::convert(module, file->hostFile(), request.format, *request.codePage,
                             destination.output(), info);
         if (result.status == render::ConvertStatus::Failed) {
             throw DocumentError{Failure::Unreadable, result.reason, source.name()};

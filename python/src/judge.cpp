@@ -12,9 +12,10 @@ salvage::Verdict judge(const host::Module &module, const Source &source) {
     const std::vector<std::uint8_t> bytes = source.whole();
     host::MemoryFile file(bytes);
     salvage::Coverage coverage;
-    salvage::CoveringFile covered(file.hostFile(), coverage);
+    salvage::CoverageRecorder recorder(coverage);
+    file.observe(recorder);
     salvage::ModuleRead read{salvage::ReadEnd::Refused, &coverage};
-    if (auto document = host::Document::open(module, covered.hostFile())) {
+    if (auto document = host::Document::open(module, file.hostFile())) {
         read.end = salvage::ReadEnd::Ended;
         for (host::ReadResult result = document->read(); result != host::ReadResult::Ended;
              result = document->read()) {

@@ -1,13 +1,16 @@
-// Host files over a descriptor and over memory, alone and with the module reading through
-// them.
+// The kit's host files over a descriptor and over memory, the adapter that makes their entries
+// and tells observers of reads, and the tests' file that fails on demand.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
+#include <utility>
 
 #include "qaw/host/fd_file.h"
 #include "qaw/host/memory_file.h"
+#include "qaw/test/faulty_file.h"
 #include "support/temp_file.h"
 
 namespace qaw::host {
@@ -27,6 +30,8 @@ struct Caller {
     std::int32_t tell(std::uint32_t &position) { return file.tell(&file, &position); }
 };
 
+using qaw::test::FaultyFile;
+using qaw::test::FileOperation;
 using test::TempFile;
 
 const std::vector<std::uint8_t> kBytes = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
@@ -90,9 +95,109 @@ TEST(FdFile, LeavesABorrowedDescriptorOpen) {
     EXPECT_EQ(::close(fd), 0);
 }
 
-struct MemoryCase {
+// Reads as the module makes them: a tell, then a load, seeking back when the file moved.
+struct Observed : ReadObserver {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> reads;  // offset, count
+    bool open = true;
+    bool admit() override { return open; }
+    void delivered(std::uint32_t offset, std::uint32_t count) override {
+        reads.emplace_back(offset, count);
+    }
+};
+
+TEST(HostFileAdapter, TellsObserversWhereEachReadBeganAndWhatItDelivered) {
+    MemoryFile file(kBytes);
+    Observed first;
+    Observed second;
+    file.observe(first);
+    file.observe(second);
+    Caller caller{file.hostFile()};
+    std::vector<std::uint8_t> got;
+    std::uint32_t position = 0;
+
+    ASSERT_EQ(caller.tell(position), 0);
+    ASSERT_EQ(caller.read(got, 4), 0);
+    ASSERT_EQ(caller.read(got, 4), 0);
+    ASSERT_EQ(caller.seek(2), 0);
+    ASSERT_EQ(caller.read(got, 3), 0);
+    // The host moves the file between the module's calls; the module's tell finds it.
+    ASSERT_EQ(file.seek(9), 0);
+    ASSERT_EQ(caller.tell(position), 0);
+    ASSERT_EQ(caller.read(got, 4), 0);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
+        {0, 4}, {4, 4}, {2, 3}, {9, 1}};
+    EXPECT_EQ(first.reads, expected);
+    EXPECT_EQ(second.reads, expected);
+
+    // An observer that no longer admits reads fails them, delivering nothing.
+    second.open = false;
+    EXPECT_EQ(caller.read(got, 4), 1);
+    EXPECT_EQ(first.reads.size(), expected.size());
+}
+
+TEST(HostFileAdapter, TellsNothingOfReadsFromAnUnknownPlace) {
+    FaultyFile file(kBytes);
+    file.fail(FileOperation::Read, 2);
+    file.fail(FileOperation::Tell, 1);
+    Observed observed;
+    file.observe(observed);
+    Caller caller{file.hostFile()};
+    std::vector<std::uint8_t> got;
+    std::uint32_t position = 0;
+
+    ASSERT_EQ(caller.read(got, 4), 0);  // before any tell or seek: the place is unknown
+    ASSERT_EQ(caller.seek(0), 0);
+    ASSERT_EQ(caller.read(got, 4), 0);
+    ASSERT_EQ(caller.read(got, 4), 1);
+    ASSERT_EQ(caller.read(got, 4), 0);  // after a failed read
+    ASSERT_EQ(caller.tell(position), 0);
+    ASSERT_EQ(caller.read(got, 2), 0);
+    ASSERT_EQ(caller.tell(position), 1);
+    ASSERT_EQ(caller.read(got, 2), 0);  // after a failed tell
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {{0, 4}, {8, 2}};
+    EXPECT_EQ(observed.reads, expected);
+}
+
+// A host file whose members throw: the exception never reaches the module.
+struct ThrowingFile : HostFileAdapter<ThrowingFile> {
+    std::int32_t read(std::span<std::uint8_t> /*destination*/, std::uint32_t & /*delivered*/) {
+        throw std::runtime_error("read");
+    }
+    std::int32_t seek(std::uint32_t /*offset*/) { throw std::runtime_error("seek"); }
+    std::int32_t tell(std::uint32_t & /*position*/) { throw std::runtime_error("tell"); }
+};
+
+TEST(HostFileAdapter, AnswersFailureForAMemberThatThrows) {
+    ThrowingFile file;
+    Caller caller{file.hostFile()};
+    std::vector<std::uint8_t> got;
+    std::uint32_t position = 0;
+    EXPECT_EQ(caller.read(got, 4), 1);
+    EXPECT_EQ(caller.seek(0), 1);
+    EXPECT_EQ(caller.tell(position), 1);
+}
+
+TEST(MemoryFile, ReadsSeeksAndTellsOverItsBytes) {
+    MemoryFile file(kBytes);
+    Caller caller{file.hostFile()};
+    std::vector<std::uint8_t> got;
+    ASSERT_EQ(caller.read(got, 4), 0);
+    EXPECT_EQ(std::string(got.begin(), got.end()), "0123");
+    ASSERT_EQ(caller.seek(8), 0);
+    ASSERT_EQ(caller.read(got, 4), 0);
+    EXPECT_EQ(std::string(got.begin(), got.end()), "89");
+    std::uint32_t position = 0;
+    ASSERT_EQ(caller.tell(position), 0);
+    EXPECT_EQ(position, 10U);
+    // Past the end: status 0 and nothing delivered.
+    ASSERT_EQ(caller.seek(100), 0);
+    ASSERT_EQ(caller.read(got, 4), 0);
+    EXPECT_TRUE(got.empty());
+}
+
+struct FaultCase {
     const char *name;
-    void (*arrange)(MemoryFile &);
+    void (*arrange)(FaultyFile &);
     // Three reads of 4 bytes from the start, then a seek to 8 and a tell.
     std::vector<std::int32_t> readStatus;
     std::vector<std::string> readBytes;
@@ -101,15 +206,15 @@ struct MemoryCase {
     std::uint32_t position;  // what tell reports (when it succeeds), or where the file stands
 };
 
-void PrintTo(const MemoryCase &c, std::ostream *out) {
+void PrintTo(const FaultCase &c, std::ostream *out) {
     *out << c.name;
 }
 
-class MemoryFileTest : public testing::TestWithParam<MemoryCase> {};
+class FaultyFileTest : public testing::TestWithParam<FaultCase> {};
 
-TEST_P(MemoryFileTest, BehavesAsArranged) {
-    const MemoryCase &c = GetParam();
-    MemoryFile file(kBytes);
+TEST_P(FaultyFileTest, BehavesAsArranged) {
+    const FaultCase &c = GetParam();
+    FaultyFile file(kBytes);
     c.arrange(file);
     Caller caller{file.hostFile()};
     std::vector<std::uint8_t> got;
@@ -127,52 +232,52 @@ TEST_P(MemoryFileTest, BehavesAsArranged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, MemoryFileTest,
+    Faults, FaultyFileTest,
     testing::Values(
-        MemoryCase{"AsAsked", [](MemoryFile &) {}, {0, 0, 0}, {"0123", "4567", "89"}, 0, 0, 8},
-        MemoryCase{"FailedRead",
-                   [](MemoryFile &f) { f.fail(FileOperation::Read, 1); },
-                   {0, 1, 0},
-                   {"0123", "", "4567"},
-                   0,
-                   0,
-                   8},
-        MemoryCase{"FailingFromTheSecondRead",
-                   [](MemoryFile &f) { f.failFrom(FileOperation::Read, 1); },
-                   {0, 1, 1},
-                   {"0123", "", ""},
-                   0,
-                   0,
-                   8},
-        MemoryCase{"ShortRead",
-                   [](MemoryFile &f) { f.shortenRead(0, 1); },
-                   {0, 0, 0},
-                   {"0", "1234", "5678"},
-                   0,
-                   0,
-                   8},
-        MemoryCase{"EveryReadShort",
-                   [](MemoryFile &f) { f.limitReads(3); },
-                   {0, 0, 0},
-                   {"012", "345", "678"},
-                   0,
-                   0,
-                   8},
-        MemoryCase{"FailedSeek",
-                   [](MemoryFile &f) { f.fail(FileOperation::Seek, 0); },
-                   {0, 0, 0},
-                   {"0123", "4567", "89"},
-                   1,
-                   0,
-                   10},
-        MemoryCase{"FailedTell",
-                   [](MemoryFile &f) { f.fail(FileOperation::Tell, 0); },
-                   {0, 0, 0},
-                   {"0123", "4567", "89"},
-                   0,
-                   1,
-                   8}),
-    [](const testing::TestParamInfo<MemoryCase> &info) { return std::string(info.param.name); });
+        FaultCase{"AsAsked", [](FaultyFile &) {}, {0, 0, 0}, {"0123", "4567", "89"}, 0, 0, 8},
+        FaultCase{"FailedRead",
+                  [](FaultyFile &f) { f.fail(FileOperation::Read, 1); },
+                  {0, 1, 0},
+                  {"0123", "", "4567"},
+                  0,
+                  0,
+                  8},
+        FaultCase{"FailingFromTheSecondRead",
+                  [](FaultyFile &f) { f.failFrom(FileOperation::Read, 1); },
+                  {0, 1, 1},
+                  {"0123", "", ""},
+                  0,
+                  0,
+                  8},
+        FaultCase{"ShortRead",
+                  [](FaultyFile &f) { f.shortenRead(0, 1); },
+                  {0, 0, 0},
+                  {"0", "1234", "5678"},
+                  0,
+                  0,
+                  8},
+        FaultCase{"EveryReadShort",
+                  [](FaultyFile &f) { f.limitReads(3); },
+                  {0, 0, 0},
+                  {"012", "345", "678"},
+                  0,
+                  0,
+                  8},
+        FaultCase{"FailedSeek",
+                  [](FaultyFile &f) { f.fail(FileOperation::Seek, 0); },
+                  {0, 0, 0},
+                  {"0123", "4567", "89"},
+                  1,
+                  0,
+                  10},
+        FaultCase{"FailedTell",
+                  [](FaultyFile &f) { f.fail(FileOperation::Tell, 0); },
+                  {0, 0, 0},
+                  {"0123", "4567", "89"},
+                  0,
+                  1,
+                  8}),
+    [](const testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qaw::host

@@ -8,6 +8,7 @@
 #include "qaw/host/fd_file.h"
 #include "qaw/host/memory_file.h"
 #include "qaw/host/paragraph.h"
+#include "qaw/test/faulty_file.h"
 #include "support/documents.h"
 #include "support/recording_sink.h"
 #include "support/temp_file.h"
@@ -15,6 +16,8 @@
 namespace qaw::host {
 namespace {
 
+using qaw::test::FaultyFile;
+using qaw::test::FileOperation;
 using test::RecordingSink;
 using test::testModule;
 
@@ -40,8 +43,8 @@ Replay replay(
 
 struct FileCase {
     const char *name;
-    std::function<void(MemoryFile &)> beforeOpen;
-    std::function<void(MemoryFile &)> afterOpen;
+    std::function<void(FaultyFile &)> beforeOpen;
+    std::function<void(FaultyFile &)> afterOpen;
     ReadResult result;  // Ended: with the events of a plain read
 };
 
@@ -57,7 +60,7 @@ TEST_P(UnpleasantFiles, GiveTheReplayOrAFailure) {
     const Replay plain = replay(plainFile.hostFile());
     ASSERT_EQ(plain.result, ReadResult::Ended);
 
-    MemoryFile file(bytes);
+    FaultyFile file(bytes);
     GetParam().beforeOpen(file);
     const Replay got = replay(file.hostFile(), [&] { GetParam().afterOpen(file); });
     ASSERT_TRUE(got.opened);
@@ -71,23 +74,23 @@ TEST_P(UnpleasantFiles, GiveTheReplayOrAFailure) {
     }
 }
 
-const auto kNothing = [](MemoryFile &) {};
+const auto kNothing = [](FaultyFile &) {};
 
 INSTANTIATE_TEST_SUITE_P(
     MemoryFiles, UnpleasantFiles,
     testing::Values(
-        FileCase{"ShortReads", [](MemoryFile &f) { f.limitReads(7); }, kNothing, ReadResult::Ended},
-        FileCase{"OneByteReads", [](MemoryFile &f) { f.limitReads(1); }, kNothing,
+        FileCase{"ShortReads", [](FaultyFile &f) { f.limitReads(7); }, kNothing, ReadResult::Ended},
+        FileCase{"OneByteReads", [](FaultyFile &f) { f.limitReads(1); }, kNothing,
                  ReadResult::Ended},
-        FileCase{"FailedTells", kNothing, [](MemoryFile &f) { f.failFrom(FileOperation::Tell, 0); },
+        FileCase{"FailedTells", kNothing, [](FaultyFile &f) { f.failFrom(FileOperation::Tell, 0); },
                  ReadResult::Ended},
         FileCase{
-            "FailingReadsAfterTheOpen", [](MemoryFile &f) { f.limitReads(64); },
-            [](MemoryFile &f) { f.failFrom(FileOperation::Read, f.calls(FileOperation::Read)); },
+            "FailingReadsAfterTheOpen", [](FaultyFile &f) { f.limitReads(64); },
+            [](FaultyFile &f) { f.failFrom(FileOperation::Read, f.calls(FileOperation::Read)); },
             ReadResult::Failed},
         FileCase{
-            "OneFailedReadInTheText", [](MemoryFile &f) { f.limitReads(64); },
-            [](MemoryFile &f) { f.fail(FileOperation::Read, f.calls(FileOperation::Read) + 3); },
+            "OneFailedReadInTheText", [](FaultyFile &f) { f.limitReads(64); },
+            [](FaultyFile &f) { f.fail(FileOperation::Read, f.calls(FileOperation::Read) + 3); },
             ReadResult::Failed}),
     [](const testing::TestParamInfo<FileCase> &info) { return std::string(info.param.name); });
 

@@ -14,6 +14,7 @@
 #include "input_file.h"
 #include "json.h"
 #include "progress.h"
+#include "qaw/host/fd_file.h"
 #include "salvaging.h"
 
 namespace qaw::tool {
@@ -54,7 +55,9 @@ Finding check(const host::Module &module, const std::filesystem::path &path) {
         finding.found.reason = problem;
         return finding;
     }
-    WatchedFile file(input.fd.get(), nullptr, nullptr);
+    host::FdFile file(input.fd.get());
+    ReadWatch watch(nullptr, nullptr);
+    file.observe(watch);
     finding.found = examine(module, file.hostFile(), *bytes, Reach::Whole);
     if (finding.found.verdict == Verdict::Damaged) {
         finding.salvage = weighSalvage(

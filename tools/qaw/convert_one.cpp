@@ -167,10 +167,13 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
     bool readToTheEnd = false;
     try {
         output.emplace(job.output, conversion.sync);
-        WatchedFile file(input.fd.get(), &conversion.progress, &slot);
+        host::FdFile file(input.fd.get());
+        ReadWatch watch(&conversion.progress, &slot);
         salvage::Coverage coverage;
-        salvage::CoveringFile covering(file.hostFile(), coverage);
-        const Attempt attempt = convertInto(conversion, covering.hostFile(), job, *output);
+        salvage::CoverageRecorder recorder(coverage);
+        file.observe(watch);
+        file.observe(recorder);
+        const Attempt attempt = convertInto(conversion, file.hostFile(), job, *output);
         if (!attempt.writeError.empty()) return failure(Verdict::Document, attempt.writeError);
         const render::ConvertResult &result = attempt.result;
         // Abandoned even when it read to the end: the second signal keeps nothing unfinished.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "qaw/filter.h"
+#include "qaw/host_file.h"
 
 namespace qaw::tool {
 
@@ -33,27 +33,18 @@ struct Progress {
     std::unique_ptr<Slot[]> slots;  // NOLINT(*-avoid-c-arrays): fixed, one per worker
 };
 
-// The host file a batch reads its inputs through: reads go to the descriptor, move the
-// progress on, and fail once the batch is abandoned, so that a running conversion ends at
-// its next read.
-class WatchedFile {
+// Watches the reads of a batch's input: moves the progress on (either may be null) and fails
+// reads once the batch is abandoned, so that a running conversion ends at its next read.
+class ReadWatch : public ReadObserver {
   public:
-    WatchedFile(int fd, Progress *progress, Progress::Slot *slot);
-    WatchedFile(const WatchedFile &) = delete;  // the module holds the object's address
-    WatchedFile &operator=(const WatchedFile &) = delete;
-    ~WatchedFile() = default;
+    ReadWatch(Progress *progress, Progress::Slot *slot) : progress_(progress), slot_(slot) {}
 
-    HostFile &hostFile() { return entries_; }
-    std::int32_t read(void *destination, std::uint32_t count, std::uint32_t &delivered);
-    std::int32_t seek(std::uint32_t offset);
-    std::int32_t tell(std::uint32_t &position);
+    bool admit() override;
+    void delivered(std::uint32_t offset, std::uint32_t count) override;
 
   private:
-    HostFile entries_;
-    int fd_;
     Progress *progress_;
     Progress::Slot *slot_;
-    std::uint64_t position_ = 0;
     std::uint64_t counted_ = 0;  // the furthest point read, already added to the progress
 };
 

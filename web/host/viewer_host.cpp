@@ -8,11 +8,14 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "qaw/file_layout.h"
 #include "qaw/filter.h"
+#include "qaw/host_file.h"
 #include "qaw/host_records.h"
 #include "qaw/salvage/verdict.h"
 #include "viewer_events.h"
@@ -26,14 +29,43 @@ struct Place {
     std::uint32_t position = 0;
 };
 
-// The module's host file over the document's bytes; `first` leads back to the viewer.
-struct MemoryFile {
-    HostFile entries{};
-    const std::uint8_t *data = nullptr;
-    std::uint32_t size = 0;
-    std::uint32_t position = 0;
-    std::uint64_t delivered = 0;      // bytes handed to the module since the document was opened
+// The module's host file over the document's bytes.
+class MemoryFile : public qaw::HostFileAdapter<MemoryFile> {
+  public:
+    MemoryFile(const std::uint8_t *data, std::uint32_t size) : data_(data), size_(size) {}
+
+    std::int32_t read(std::span<std::uint8_t> destination, std::uint32_t &delivered) {
+        const std::uint32_t left = position_ < size_ ? size_ - position_ : 0;
+        const auto asked = static_cast<std::uint32_t>(destination.size());
+        const std::uint32_t take = asked < left ? asked : left;
+        if (take != 0) std::memcpy(destination.data(), data_ + position_, take);
+        position_ += take;
+        delivered = take;
+        return 0;
+    }
+    std::int32_t seek(std::uint32_t offset) {
+        position_ = offset;
+        return 0;
+    }
+    std::int32_t tell(std::uint32_t &position) {
+        position = position_;
+        return 0;
+    }
+
+  private:
+    const std::uint8_t *data_;
+    std::uint32_t size_;
+    std::uint32_t position_ = 0;
+};
+
+// What the module's reads took since the document was opened.
+struct ReadRecord : qaw::ReadObserver {
+    std::uint64_t bytes = 0;          // handed to the module
     qaw::salvage::Coverage coverage;  // which of them, for the verdict
+    void delivered(std::uint32_t offset, std::uint32_t count) override {
+        coverage.add(offset, count);
+        bytes += count;
+    }
 };
 
 // The module's two blocks of the open document, released in the right order.
@@ -91,7 +123,8 @@ class Batch {
 struct Viewer {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::uint32_t size = 0;
-    MemoryFile file;
+    std::optional<MemoryFile> file;  // made anew for each document
+    ReadRecord read;
     Blocks blocks;
     qaw::web::PageColumns columns;
     Batch batch;
@@ -104,34 +137,7 @@ struct Viewer {
 
 Viewer viewer;
 
-MemoryFile &fileOf(HostFile *file) {
-    return *static_cast<MemoryFile *>(file->first);
-}
-
 extern "C" {
-
-std::int32_t fileRead(HostFile *hostFile, void *destination, std::uint32_t count,
-                      std::uint32_t *delivered) {
-    MemoryFile &file = fileOf(hostFile);
-    const std::uint32_t left = file.position < file.size ? file.size - file.position : 0;
-    const std::uint32_t take = count < left ? count : left;
-    if (take != 0) std::memcpy(destination, file.data + file.position, take);
-    file.coverage.add(file.position, take);
-    file.position += take;
-    file.delivered += take;
-    *delivered = take;
-    return 0;
-}
-
-std::int32_t fileSeek(HostFile *hostFile, std::uint32_t /*origin*/, std::uint32_t offset) {
-    fileOf(hostFile).position = offset;
-    return 0;
-}
-
-std::int32_t fileTell(HostFile *hostFile, std::uint32_t *position) {
-    *position = fileOf(hostFile).position;
-    return 0;
-}
 
 // The routines. Under WebAssembly a call through a pointer of another form traps, so every
 // routine the module calls is installed, and the shared no-op is never called in their place.
@@ -271,15 +277,12 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t *qaw_view_reserve(std::uint32_t size) {
 // An OpenStatus.
 EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
     closeDocument();
-    viewer.file.entries = HostFile{&viewer.file, fileRead, nullptr, fileSeek, fileTell};
-    viewer.file.data = viewer.bytes.get();
-    viewer.file.size = viewer.size;
-    viewer.file.position = 0;
-    viewer.file.delivered = 0;
-    viewer.file.coverage = {};
+    viewer.read = {};
+    viewer.file.emplace(viewer.bytes.get(), viewer.size);
+    viewer.file->observe(viewer.read);
     viewer.blocks.proc = VwAllocProc();
     if (viewer.blocks.proc == nullptr) return qaw::web::kNoMemory;
-    VwLocalUp(&viewer.file.entries, &viewer.blocks.stream, viewer.blocks.proc);
+    VwLocalUp(&viewer.file->hostFile(), &viewer.blocks.stream, viewer.blocks.proc);
     if (viewer.blocks.stream == nullptr) return qaw::web::kNoMemory;
     installRoutines();
     if (VwStreamOpen(viewer.blocks.stream, 0, 0, nullptr, viewer.blocks.proc) != QAW_STATUS_OK) {
@@ -343,7 +346,7 @@ EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_columns(std::int32_t which) {
 // Bytes the module has read from the document since it was opened (a double: they may pass
 // 2^32).
 EMSCRIPTEN_KEEPALIVE double qaw_view_bytes_read() {
-    return static_cast<double>(viewer.file.delivered);
+    return static_cast<double>(viewer.read.bytes);
 }
 
 // The one verdict on the document, as `qaw check` gives it, from its bytes and what the
@@ -356,7 +359,7 @@ EMSCRIPTEN_KEEPALIVE const char *qaw_view_judge(std::int32_t end) {
     if (end == qaw::web::kJudgedRefused) read = salvage::ReadEnd::Refused;
     if (end == qaw::web::kJudgedEnded) read = salvage::ReadEnd::Ended;
     const salvage::Verdict verdict =
-        salvage::judge({viewer.bytes.get(), viewer.size}, {read, &viewer.file.coverage});
+        salvage::judge({viewer.bytes.get(), viewer.size}, {read, &viewer.read.coverage});
     const auto line = [](std::string text) {
         for (char &c : text) {
             if (c == '\n') c = ' ';

@@ -97,10 +97,11 @@ Bytes reshape(const Bytes &sound, const Shape &shape) {
 Judged judgeRead(const Bytes &bytes) {
     host::MemoryFile memory(bytes);
     Coverage coverage;
-    CoveringFile covering(memory.hostFile(), coverage);
+    CoverageRecorder recorder(coverage);
+    memory.observe(recorder);
     render::StringOutput output;
     const render::ConvertResult result = render::convert(
-        module(), covering.hostFile(), render::Format::Text, render::CodePage{}, output);
+        module(), memory.hostFile(), render::Format::Text, render::CodePage{}, output);
     ModuleRead read{ReadEnd::Ended, &coverage};
     if (result.status == render::ConvertStatus::NotADocument) read.end = ReadEnd::Refused;
     if (result.status == render::ConvertStatus::Damaged) read.end = ReadEnd::Failed;

@@ -7,24 +7,22 @@
 #include <memory>
 #include <span>
 
-#include "qaw/filter.h"
 #include "qaw/host/result.h"
+#include "qaw/host_file.h"
 
 namespace qaw::host {
 
-class FdFile {
+class FdFile : public HostFileAdapter<FdFile> {
   public:
     // Reads through fd, which stays the caller's: it is not closed.
     explicit FdFile(int fd);
     // Opens path read-only; the file is closed with the object.
     static Result<std::unique_ptr<FdFile>> open(const std::filesystem::path &path);
 
-    FdFile(const FdFile &) = delete;  // the module holds the object's address
+    FdFile(const FdFile &) = delete;
     FdFile &operator=(const FdFile &) = delete;
     ~FdFile();
 
-    // What the module is given: the five entries, this object's data after them.
-    HostFile &hostFile() { return entries_; }
     int fd() const { return fd_; }
 
     // The host file's operations; status 0 is success, anything else failure.
@@ -35,7 +33,6 @@ class FdFile {
   private:
     FdFile(int fd, bool owned);
 
-    HostFile entries_;
     int fd_;
     bool owned_;
 };

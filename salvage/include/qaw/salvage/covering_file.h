@@ -1,52 +1,48 @@
-// A host file that passes every call on to another and adds what each read delivered to a
-// Coverage: what the judge compares with the file's structure.
+// What the judge compares with the file's structure: the bytes each of the module's reads
+// delivered, added to a Coverage.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
-#include "qaw/filter.h"
+#include "qaw/host_file.h"
 #include "qaw/salvage/verdict.h"
 
 namespace qaw::salvage {
 
-class CoveringFile {
+// Observes a host file made with qaw::HostFileAdapter.
+class CoverageRecorder : public ReadObserver {
+  public:
+    explicit CoverageRecorder(Coverage &coverage) : coverage_(coverage) {}
+    void delivered(std::uint32_t offset, std::uint32_t count) override {
+        coverage_.add(offset, count);
+    }
+
+  private:
+    Coverage &coverage_;
+};
+
+// Any other host file: every call passed on to it, the reads recorded.
+class CoveringFile : public HostFileAdapter<CoveringFile> {
   public:
     // Both must outlive the object.
-    CoveringFile(HostFile &inner, Coverage &coverage)
-        : entries_{this, &CoveringFile::read, nullptr, &CoveringFile::seek, &CoveringFile::tell},
-          inner_(inner),
-          coverage_(coverage) {}
-    CoveringFile(const CoveringFile &) = delete;  // the module holds the object's address
+    CoveringFile(HostFile &inner, Coverage &coverage) : inner_(inner), recorder_(coverage) {
+        observe(recorder_);
+    }
+    CoveringFile(const CoveringFile &) = delete;
     CoveringFile &operator=(const CoveringFile &) = delete;
     ~CoveringFile() = default;
 
-    HostFile &hostFile() { return entries_; }
+    std::int32_t read(std::span<std::uint8_t> destination, std::uint32_t &delivered) {
+        return inner_.read(&inner_, destination.data(),
+                           static_cast<std::uint32_t>(destination.size()), &delivered);
+    }
+    std::int32_t seek(std::uint32_t offset) { return inner_.seek(&inner_, 0, offset); }
+    std::int32_t tell(std::uint32_t &position) { return inner_.tell(&inner_, &position); }
 
   private:
-    static CoveringFile &owner(HostFile *file) { return *static_cast<CoveringFile *>(file->first); }
-
-    static std::int32_t read(HostFile *file, void *destination, std::uint32_t count,
-                             std::uint32_t *delivered) {
-        CoveringFile &self = owner(file);
-        // The host may move the file between the module's calls: ask where the read begins.
-        std::uint32_t position = 0;
-        const bool placed = self.inner_.tell(&self.inner_, &position) == 0;
-        const std::int32_t status = self.inner_.read(&self.inner_, destination, count, delivered);
-        if (status == 0 && placed) self.coverage_.add(position, *delivered);
-        return status;
-    }
-    static std::int32_t seek(HostFile *file, std::uint32_t origin, std::uint32_t offset) {
-        CoveringFile &self = owner(file);
-        return self.inner_.seek(&self.inner_, origin, offset);
-    }
-    static std::int32_t tell(HostFile *file, std::uint32_t *position) {
-        CoveringFile &self = owner(file);
-        return self.inner_.tell(&self.inner_, position);
-    }
-
-    HostFile entries_;
     HostFile &inner_;
-    Coverage &coverage_;
+    CoverageRecorder recorder_;
 };
 
 }  // namespace qaw::salvage
