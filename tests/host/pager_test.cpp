@@ -8,14 +8,15 @@
 
 #include "qaw/host/document.h"
 #include "qaw/host/memory_file.h"
-#include "qaw/host/pager.h"
 #include "qaw/host/paragraph.h"
 #include "support/documents.h"
+#include "support/pager.h"
 #include "support/recording_sink.h"
 
 namespace qaw::host {
 namespace {
 
+using test::Pager;
 using test::testModule;
 
 std::vector<Paragraph> straightParagraphs(std::span<const std::uint8_t> bytes) {

@@ -1,6 +1,6 @@
-#include "qaw/host/pager.h"
+#include "support/pager.h"
 
-namespace qaw::host {
+namespace qaw::host::test {
 
 namespace {
 
@@ -66,4 +66,4 @@ ReadResult Pager::replay(std::size_t page, EventSink &sink) {
     return readPage(starts_[page], sink);
 }
 
-}  // namespace qaw::host
+}  // namespace qaw::host::test

@@ -1,5 +1,6 @@
 // Pages of a fixed number of paragraphs: the place at the start of each page is kept, so
-// any page read once can be replayed again, in any order.
+// any page read once can be replayed again, in any order. The tests' way to drive a document
+// through its kept places as a paging host would.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 #include "qaw/host/document.h"
 #include "qaw/host/events.h"
 
-namespace qaw::host {
+namespace qaw::host::test {
 
 class Pager {
   public:
@@ -40,4 +41,4 @@ class Pager {
     bool finished_ = false;
 };
 
-}  // namespace qaw::host
+}  // namespace qaw::host::test
