@@ -26,7 +26,7 @@ struct ParagraphReader::Reading {
     std::unique_ptr<host::FdFile> file;
     // What the reads took, for the verdict on a reading from the start to the end.
     salvage::Coverage coverage;
-    std::optional<salvage::CoveringFile> covered;
+    salvage::CoverageRecorder recorder{coverage};
     host::ParagraphCollector collector;
     host::ParagraphBuilder builder{collector};
     std::optional<host::Document> document;
@@ -38,8 +38,8 @@ ParagraphReader::ParagraphReader(const host::Module &module, std::shared_ptr<con
     reading_->file = source_->reopen();
     // One paragraph a read: the place after each stop is where the next paragraph begins.
     reading_->builder.answer = host::ParagraphAnswer::Stop;
-    reading_->covered.emplace(reading_->file->hostFile(), reading_->coverage);
-    auto document = host::Document::open(module, reading_->covered->hostFile(), reading_->builder);
+    reading_->file->observe(reading_->recorder);
+    auto document = host::Document::open(module, reading_->file->hostFile(), reading_->builder);
     if (!document) {
         throw DocumentError{Failure::NotADocument, document.error().message, source_->name()};
     }
