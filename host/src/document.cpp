@@ -4,6 +4,7 @@
 
 #include "document_state.h"
 #include "open_info.h"
+#include "qaw/file_layout.h"
 #include "qaw/host_records.h"
 
 namespace qaw::host {
@@ -95,8 +96,7 @@ Result<Document> Document::open(const Module &module, HostFile &file, Sink sink)
     state->openInfo = parseOpenInfo(record);
     state->settle();
     if (status != QAW_STATUS_OK) {
-        return Error{
-            ErrorCode::NotADocument, "not a " + std::string(kFormatName) + " document", {}, {}};
+        return Error{ErrorCode::NotADocument, QAW_NOT_A_DOCUMENT, {}, {}};
     }
     api.streamSection(state->stream, state->proc);
     takePlace(*state);

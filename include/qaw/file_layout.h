@@ -78,6 +78,10 @@ static inline int qawBeginsAsDocument(const unsigned char *head, size_t length) 
            head[QAW_SIGNATURE + 1] == QAW_SIGNATURE_SECOND;
 }
 
+/* What a host says of a file that does not begin as a document or that the module refuses to
+ * open; a reason may follow it after ": ". */
+#define QAW_NOT_A_DOCUMENT "not a Q&A Write document"
+
 /* S, from a header of at least QAW_HEADER_SIZE bytes: a 32-bit sum that wraps. */
 static inline uint32_t qawLayoutStart(const unsigned char *header) {
     return (uint32_t)(qawRead32(header + QAW_LAYOUT_OFFSET_A) +

@@ -72,10 +72,9 @@ std::string titleText(std::string_view bytes) {
 }
 
 ConvertResult openFailure(const host::Error &error) {
-    if (error.code == host::ErrorCode::NotADocument) {
-        return {ConvertStatus::NotADocument, "not a Q&A Write document"};
-    }
-    return {ConvertStatus::Failed, error.message};
+    return {error.code == host::ErrorCode::NotADocument ? ConvertStatus::NotADocument
+                                                        : ConvertStatus::Failed,
+            error.message};
 }
 
 // Reads on to the end of the document, from start when given.

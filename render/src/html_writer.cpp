@@ -1,5 +1,6 @@
 #include "qaw/render/html_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -24,15 +25,15 @@ constexpr std::array<CodePage::Escape, 3> kMarkupEscapes = {{
     {'>', "&gt;"},
 }};
 
-// The title is text already (DocumentInfo), so only its markup characters need escaping.
+// The title is text already (DocumentInfo), so only its markup characters need escaping,
+// with the same escapes.
 void appendEscaped(std::string_view text, std::string &out) {
     for (const char c : text) {
-        if (c == '&') {
-            out += "&amp;";
-        } else if (c == '<') {
-            out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
+        const auto *escape =
+            std::find_if(kMarkupEscapes.begin(), kMarkupEscapes.end(),
+                         [c](const CodePage::Escape &e) { return e.character == c; });
+        if (escape != kMarkupEscapes.end()) {
+            out += escape->text;
         } else {
             out += c;
         }

@@ -187,7 +187,7 @@ Plan planSalvage(std::span<const std::uint8_t> bytes) {
     Plan plan;
     Report &report = plan.report;
     if (qawBeginsAsDocument(bytes.data(), bytes.size()) == 0) {
-        plan.refusal = "not a Q&A Write document (no signature)";
+        plan.refusal = QAW_NOT_A_DOCUMENT " (no signature)";
         return plan;
     }
     if (bytes.size() < QAW_HEADER_SIZE) {

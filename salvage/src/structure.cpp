@@ -266,7 +266,7 @@ Structure Judge::run() {
     if (!beginsAsDocument(bytes_)) {
         verdict.kind = Kind::NotADocument;
         verdict.reason =
-            std::string("not a Q&A Write document: ") +
+            std::string(QAW_NOT_A_DOCUMENT ": ") +
             (size_ < QAW_SIGNATURE + 2 ? "the file has " + std::to_string(size_) +
                                              " bytes, too few for the signature at offsets 2 and 3"
                                        : "offsets 2 and 3 do not hold its signature 'W' 'P'");
