@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "qaw/render/code_page.h"
-#include "qaw_command.h"
+#include "qaw/test/qaw_command.h"
 
 namespace {
 

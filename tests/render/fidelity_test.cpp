@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "qaw_command.h"
+#include "qaw/test/qaw_command.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "qaw_command.h"
+#include "qaw/test/qaw_command.h"
 
 namespace {
 

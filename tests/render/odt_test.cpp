@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "qaw_command.h"
+#include "qaw/test/qaw_command.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "qaw_command.h"
+#include "qaw/test/qaw_command.h"
 
 namespace {
 

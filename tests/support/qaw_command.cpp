@@ -1,4 +1,4 @@
-#include "qaw_command.h"
+#include "qaw/test/qaw_command.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "qaw/test/qaw_command.h"
 #include "qaw/writer/document.h"
 #include "qaw/writer/markup.h"
-#include "qaw_command.h"
 
 namespace {
 

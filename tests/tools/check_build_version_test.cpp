@@ -3,9 +3,9 @@
 
 #include <regex>
 
+#include "qaw/test/qaw_command.h"
 #include "qaw/writer/document.h"
 #include "qaw/writer/markup.h"
-#include "qaw_command.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "qaw_command.h"
+#include "qaw/test/qaw_command.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
-#include "qaw_command.h"
+#include "qaw/test/qaw_command.h"
 
 namespace {
 
@@ -58,28 +59,32 @@ TEST(ConvertBatch, OneBadFileAmongGoodOnesFailsAloneAndIsReported) {
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, expected);
 
-    const std::vector<std::string> report =
-        qaw::test::lines(qaw::test::readFile(dir / "report.jsonl"));
+    // One JSON object a line, as the inputs finish, in any order.
+    std::vector<nlohmann::json> report;
+    for (const std::string &line : qaw::test::lines(qaw::test::readFile(dir / "report.jsonl"))) {
+        report.push_back(nlohmann::json::parse(line));
+    }
     ASSERT_EQ(report.size(), 7U);
-    // Lines come as the inputs finish, in any order.
-    const auto lineOf = [&](const std::string &input) {
-        const auto found = std::find_if(report.begin(), report.end(), [&](const std::string &l) {
-            return contains(l, R"({"input":")" + (dir / input).string() + "\"");
+    const auto entryOf = [&](const std::string &input) {
+        const auto found = std::find_if(report.begin(), report.end(), [&](const auto &entry) {
+            return entry.at("input") == (dir / input).string();
         });
-        return found == report.end() ? std::string() : *found;
+        return found == report.end() ? nlohmann::json::object() : *found;
     };
-    const std::string first = lineOf("doc1.qaw");
-    EXPECT_TRUE(contains(first, R"("outcome":"converted","verdict":"document","reason":null)"))
-        << first;
-    EXPECT_TRUE(contains(first, R"("output":")" + (dir / "out" / "doc1.txt").string())) << first;
-    const std::string notes = lineOf("notes.qaw");
-    EXPECT_TRUE(contains(notes, R"("outcome":"failed","verdict":"not-a-document",)"
-                                R"("reason":"not a Q&A Write document: )"))
-        << notes;
-    for (const std::string &line : report) {
-        EXPECT_TRUE(contains(line, R"("tool_version":")" QAW_VERSION "\"")) << line;
-        EXPECT_TRUE(contains(line, R"("module_format":"Q&A Write")")) << line;
-        EXPECT_TRUE(contains(line, R"("module_build":")")) << line;
+    const nlohmann::json first = entryOf("doc1.qaw");
+    EXPECT_EQ(first.value("outcome", ""), "converted") << first;
+    EXPECT_EQ(first.value("verdict", ""), "document") << first;
+    EXPECT_TRUE(first.contains("reason") && first.at("reason").is_null()) << first;
+    EXPECT_EQ(first.value("output", ""), (dir / "out" / "doc1.txt").string()) << first;
+    const nlohmann::json notes = entryOf("notes.qaw");
+    EXPECT_EQ(notes.value("outcome", ""), "failed") << notes;
+    EXPECT_EQ(notes.value("verdict", ""), "not-a-document") << notes;
+    EXPECT_TRUE(notes.value("reason", "").starts_with("not a Q&A Write document: ")) << notes;
+    for (const nlohmann::json &entry : report) {
+        EXPECT_EQ(entry.value("tool_version", ""), QAW_VERSION) << entry;
+        EXPECT_EQ(entry.value("module_format", ""), "Q&A Write") << entry;
+        EXPECT_TRUE(entry.contains("module_build") && entry.at("module_build").is_string())
+            << entry;
     }
 }
 

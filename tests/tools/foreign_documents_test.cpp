@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "qaw/test/qaw_command.h"
 #include "qaw/writer/document.h"
 #include "qaw/writer/markup.h"
-#include "qaw_command.h"
 
 namespace {
 

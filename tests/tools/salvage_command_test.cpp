@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <regex>
 
+#include "qaw/test/qaw_command.h"
 #include "qaw/writer/document.h"
-#include "qaw_command.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <random>
 
+#include "qaw/test/qaw_command.h"
 #include "qaw/writer/document.h"
 #include "qaw/writer/markup.h"
-#include "qaw_command.h"
 
 namespace {
 
