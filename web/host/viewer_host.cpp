@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -15,6 +14,7 @@
 
 #include "qaw/file_layout.h"
 #include "qaw/filter.h"
+#include "qaw/host/memory_file.h"
 #include "qaw/host_file.h"
 #include "qaw/host_records.h"
 #include "qaw/salvage/verdict.h"
@@ -27,35 +27,6 @@ namespace {
 struct Place {
     std::array<std::uint8_t, QAW_SAVE_DATA_SIZE> save{};
     std::uint32_t position = 0;
-};
-
-// The module's host file over the document's bytes.
-class MemoryFile : public qaw::HostFileAdapter<MemoryFile> {
-  public:
-    MemoryFile(const std::uint8_t *data, std::uint32_t size) : data_(data), size_(size) {}
-
-    std::int32_t read(std::span<std::uint8_t> destination, std::uint32_t &delivered) {
-        const std::uint32_t left = position_ < size_ ? size_ - position_ : 0;
-        const auto asked = static_cast<std::uint32_t>(destination.size());
-        const std::uint32_t take = asked < left ? asked : left;
-        if (take != 0) std::memcpy(destination.data(), data_ + position_, take);
-        position_ += take;
-        delivered = take;
-        return 0;
-    }
-    std::int32_t seek(std::uint32_t offset) {
-        position_ = offset;
-        return 0;
-    }
-    std::int32_t tell(std::uint32_t &position) {
-        position = position_;
-        return 0;
-    }
-
-  private:
-    const std::uint8_t *data_;
-    std::uint32_t size_;
-    std::uint32_t position_ = 0;
 };
 
 // What the module's reads took since the document was opened.
@@ -123,7 +94,7 @@ class Batch {
 struct Viewer {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::uint32_t size = 0;
-    std::optional<MemoryFile> file;  // made anew for each document
+    std::optional<qaw::host::MemoryFile> file;  // made anew for each document
     ReadRecord read;
     Blocks blocks;
     qaw::web::PageColumns columns;
@@ -278,7 +249,7 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t *qaw_view_reserve(std::uint32_t size) {
 EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_open() {
     closeDocument();
     viewer.read = {};
-    viewer.file.emplace(viewer.bytes.get(), viewer.size);
+    viewer.file.emplace(std::span<const std::uint8_t>(viewer.bytes.get(), viewer.size));
     viewer.file->observe(viewer.read);
     viewer.blocks.proc = VwAllocProc();
     if (viewer.blocks.proc == nullptr) return qaw::web::kNoMemory;
