@@ -68,8 +68,8 @@ void declareOptions(CLI::App &command, ConvertOptions &options) {
     command.add_option("FILE", options.inputs, "Documents to convert (- for stdin)");
     command
         .add_option("-t,--to", options.format,
-                    "Output format (default: the one -o's extension names, .txt .html .odt "
-                    ".jsonl, else text)")
+                    "Output format (default: the one -o's extension names, " + formatExtensions() +
+                        ", else text)")
         ->check(CLI::IsMember(formatNamesAccepted()));
     CLI::Option *output =
         command.add_option("-o,--output", options.output, "Output file (- for stdout)");

@@ -23,6 +23,15 @@ std::vector<std::string> formatNamesAccepted() {
     return names;
 }
 
+std::string formatExtensions() {
+    std::string list;
+    for (const render::FormatInfo &entry : render::formats()) {
+        if (!list.empty()) list += ' ';
+        list += entry.extension;
+    }
+    return list;
+}
+
 FormatChoice chooseFormat(const std::optional<std::string> &to,
                           const std::optional<std::filesystem::path> &output) {
     // "-" and names without a known extension say nothing.

@@ -18,6 +18,9 @@ struct FormatChoice {
 // Every name --to takes: each format's name and alias, in render's order.
 std::vector<std::string> formatNamesAccepted();
 
+// The formats' extensions, as --help lists them: ".txt .html .odt .jsonl".
+std::string formatExtensions();
+
 // `to` as given (unset when --to was left out); `output` the -o path, if any. Without --to,
 // an output named .txt, .html, .odt or .jsonl gets that format and any other gets text.
 FormatChoice chooseFormat(const std::optional<std::string> &to,
