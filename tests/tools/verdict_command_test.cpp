@@ -2,6 +2,7 @@
 // the module opens but whose structure shows damage; -r counts every file it examines.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "qaw/test/qaw_command.h"
@@ -86,6 +87,54 @@ TEST(VerdictCommand, CheckConvertReportAndSalvageAgreeOnADocumentTheModuleMisrea
         contains(bare.err, "damaged: the file ends at offset 30, inside the 38-byte header"))
         << bare.err;
     EXPECT_FALSE(contains(bare.err, "--salvage")) << bare.err;
+}
+
+// --salvage to standard output writes the chosen read once, byte for byte what it writes to a
+// file: nothing can be taken back from standard output once written.
+TEST(VerdictCommand, SalvageToStandardOutputWritesTheChosenReadOnce) {
+    struct Damaged {
+        const char *name;
+        std::optional<std::uint64_t> foreignSeed;
+        std::optional<std::size_t> shortEntry;  // this record's length too short, else a cut
+        const char *wrote;                      // which read goes out
+    };
+    const char *const salvaged = "salvaged: wrote what salvage recovers";
+    const char *const own = "salvaged: wrote the module's own read";
+    const Damaged kDamaged[] = {{"cut", {}, {}, salvaged},
+                                {"cut-foreign", 7, {}, salvaged},
+                                {"entry", {}, 3, salvaged},
+                                {"entry-foreign", 8, 3, salvaged},
+                                {"empty-first", {}, 0, own}};
+    const TempDir dir;
+    for (const Damaged &d : kDamaged) {
+        std::string markup;
+        for (int n = 0; n < 40; ++n) {
+            markup += "Paragraph " + std::to_string(n) + " with {b}bold{/b} words.\n\n";
+        }
+        qaw::writer::Document doc = qaw::writer::parseMarkup(markup);
+        if (d.foreignSeed) doc.shape = qaw::writer::foreignShape(*d.foreignSeed);
+        qaw::writer::Damage damage;
+        if (d.shortEntry) {
+            damage.textLength[*d.shortEntry] = *d.shortEntry == 0 ? 0 : 5;
+        } else {
+            damage.truncateAt = qaw::writer::build(doc).size() / 2;
+        }
+        const auto input = dir / (std::string(d.name) + ".qaw");
+        writeFile(input, qaw::writer::build(doc, damage));
+        for (const char *format : {"text", "html", "events"}) {
+            SCOPED_TRACE(std::string(d.name) + " as " + format);
+            const auto file = dir / (std::string(d.name) + "." + format);
+            const CommandResult toFile =
+                runQaw({"convert", "--salvage", "--to", format, input, "-o", file});
+            const CommandResult toOut =
+                runQaw({"convert", "--salvage", "--to", format, input, "-o", "-"});
+            EXPECT_EQ(toFile.status, 1) << toFile.err;
+            EXPECT_EQ(toOut.status, 1) << toOut.err;
+            EXPECT_TRUE(contains(toOut.err, d.wrote)) << toOut.err;
+            EXPECT_FALSE(toOut.out.empty());
+            EXPECT_EQ(toOut.out, readFile(file));
+        }
+    }
 }
 
 TEST(VerdictCommand, RecordsBeforeTheStartRecordAreAWarning) {

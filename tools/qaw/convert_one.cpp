@@ -95,6 +95,7 @@ Converted convertImage(const Conversion &conversion, const Job &job, const Input
 struct OwnRead {
     std::optional<OutputFile> &output;  // empty when the read did not reach the end
     std::size_t replacedBytes;
+    bool written = true;  // false: output has nothing yet, the read goes in once chosen
 };
 
 // A damaged input: refused whole, or with --salvage converted from what salvage recovers when
@@ -119,6 +120,12 @@ Converted refused(const Conversion &conversion, const Job &job, const InputFile 
                                    ? "; salvage recovers no more than the module reads"
                                    : "; salvage recovers nothing: " + choice.salvaged.refusal;
         if (!own.output || read.characters == 0) return failure(Verdict::Damaged, damage + no);
+        if (!own.written) {
+            host::FdFile again(input.fd.get());
+            const Attempt attempt = convertInto(conversion, again.hostFile(), job, *own.output);
+            if (!attempt.writeError.empty()) return failure(Verdict::Damaged, attempt.writeError);
+            own.replacedBytes = attempt.result.replacedBytes;
+        }
         Converted done;
         done.result.inputBytes = input.size;
         done.result.verdict = Verdict::Damaged;
@@ -167,6 +174,17 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
     bool readToTheEnd = false;
     try {
         output.emplace(job.output, conversion.sync);
+        if (conversion.salvage && !output->staged()) {
+            // What goes out cannot be taken back: the judge chooses between the module's read
+            // and salvage's before a byte is written, so the document goes out once.
+            host::FdFile probe(input.fd.get());
+            const Examination judged =
+                examine(conversion.module, probe.hostFile(), *bytes, Reach::Whole);
+            if (judged.verdict == Verdict::Damaged) {
+                if (!judged.readToTheEnd) output.reset();
+                return refused(conversion, job, input, *bytes, judged.reason, {output, 0, false});
+            }
+        }
         host::FdFile file(input.fd.get());
         ReadWatch watch(&conversion.progress, &slot);
         salvage::Coverage coverage;

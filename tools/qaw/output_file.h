@@ -34,6 +34,9 @@ class OutputFile {
     ~OutputFile();
 
     render::Output &output() { return *output_; }
+    // Whether what is written can still be dropped: false for standard output, a device or
+    // a FIFO, where every byte written is already out.
+    bool staged() const { return !temporary_.empty(); }
     // Flushes, syncs and renames into place. Throws render::OutputError naming the target.
     OutputStamp commit();
 
