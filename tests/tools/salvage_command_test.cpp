@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "qaw/test/qaw_command.h"
@@ -63,11 +64,12 @@ TEST_F(SalvageCommand, ConvertRefusesWithoutItAndSalvagesWithIt) {
     EXPECT_EQ(said[1], "401");
     EXPECT_TRUE(contains(salvaged.err, "supplied: a plain page layout"));
 
-    const std::string report = readFile(path("report.jsonl"));
-    EXPECT_TRUE(contains(report, R"("outcome":"salvaged","verdict":"damaged")")) << report;
-    EXPECT_TRUE(contains(report, R"("records_recovered":)" + said[0] + R"(,"records_known":401,)"))
-        << report;
-    EXPECT_TRUE(contains(report, R"("text_bytes_recovered":)" + said[2])) << report;
+    const nlohmann::json report = nlohmann::json::parse(readFile(path("report.jsonl")));
+    EXPECT_EQ(report.value("outcome", ""), "salvaged") << report;
+    EXPECT_EQ(report.value("verdict", ""), "damaged") << report;
+    EXPECT_EQ(report.value("records_recovered", 0), std::stoi(said[0])) << report;
+    EXPECT_EQ(report.value("records_known", 0), 401) << report;
+    EXPECT_EQ(report.value("text_bytes_recovered", 0), std::stoi(said[2])) << report;
     const CommandResult summary = runQaw({"report", path("report.jsonl")});
     EXPECT_TRUE(contains(summary.out, "salvaged: 1\n")) << summary.out;
     EXPECT_TRUE(contains(summary.out, "salvaged: " + path("cut.qaw") + ": recovered " + said[0]))
@@ -116,11 +118,14 @@ TEST_F(SalvageCommand, CheckSaysWhatSalvageWouldRecover) {
         << lines[1];
 
     const CommandResult json = runQaw({"check", "--json", path("cut.qaw"), path("header.qaw")});
-    const std::vector<std::string> objects = qaw::test::lines(json.out);
+    std::vector<nlohmann::json> objects;
+    for (const std::string &line : qaw::test::lines(json.out)) {
+        objects.push_back(nlohmann::json::parse(line));
+    }
     ASSERT_EQ(objects.size(), 2U);
-    EXPECT_TRUE(contains(objects[0], R"("salvageable":true,)")) << objects[0];
-    EXPECT_TRUE(contains(objects[0], R"("records_known":401,)")) << objects[0];
-    EXPECT_TRUE(contains(objects[1], R"("salvageable":false,)")) << objects[1];
+    EXPECT_EQ(objects[0].value("salvageable", false), true) << objects[0];
+    EXPECT_EQ(objects[0].value("records_known", 0), 401) << objects[0];
+    EXPECT_EQ(objects[1].value("salvageable", true), false) << objects[1];
 }
 
 // The repaired document is a document: check says so, and it converts to what convert
