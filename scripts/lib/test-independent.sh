@@ -11,7 +11,9 @@ build=${1:-build/test}
 echo "== independent documents through qaw"
 cmake --build "$build" --target qaw
 dir="$build/independent"
-for seed in 1 2; do
-  timeout 600 /usr/bin/python3 tests/independent/run.py "$build/tools/qaw/qaw" "$dir" "$seed"
+# Every kind of byte change on one seed, flips alone on another.
+for run in "1 flip,set0,plus1,bit" "2 flip"; do
+  read -r seed changes <<<"$run"
+  timeout 600 /usr/bin/python3 tests/independent/run.py "$build/tools/qaw/qaw" "$dir" "$seed" 8 "$changes"
 done
 rm -rf "$dir"

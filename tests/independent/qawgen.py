@@ -8,7 +8,8 @@ codes with parameter bytes). Each document comes with the text a reader gives of
 a newline at every paragraph end, a tab as \\t, a page break as \\f, bytes by code page 437
 with the screen's glyphs for 0x01 to 0x1F and 0x7F.
 
-Usage: qawgen.py OUT_DIR [SEED]   writes NAME.qaw, NAME.txt and shapes.json"""
+Usage: qawgen.py OUT_DIR [SEED]   writes NAME.qaw, NAME.txt (its text), NAME.all (the text of
+all its records, from record 0) and shapes.json"""
 import json
 import os
 import random
@@ -236,6 +237,7 @@ def make(rng, name, records=12, start=0, layout="after", slack=0, shuffle=False,
                      records | (count_high << 16))
     data[s:s + LAYOUT_SIZE] = area
     text = "".join("".join(r.text) for r in recs[start:])
+    whole = "".join("".join(r.text) for r in recs)
     unread = sum(len(r.data) for r in recs[:start])
     # A reader cannot tell bytes after a text that stops inside its paragraph from text its
     # length left out: a warning there is the format's due.
@@ -254,7 +256,7 @@ def make(rng, name, records=12, start=0, layout="after", slack=0, shuffle=False,
              "unread_bytes": unread, "size": len(data), "may_warn": may_warn,
              "text_positions": text_position,
              "text_lengths": [len(r.data) for r in recs]}
-    return bytes(data), text, facts
+    return bytes(data), text, whole, facts
 
 
 # The shapes: several windows, layouts, slack, start records, count high bits, noise.
@@ -278,11 +280,13 @@ def generate(out, seed=1):
     rng = random.Random(seed)
     all_facts = []
     for name, options in SHAPES:
-        data, text, facts = make(rng, name, **options)
+        data, text, whole, facts = make(rng, name, **options)
         with open(os.path.join(out, name + ".qaw"), "wb") as f:
             f.write(data)
         with open(os.path.join(out, name + ".txt"), "wb") as f:
             f.write(text.encode())
+        with open(os.path.join(out, name + ".all"), "wb") as f:  # read from record 0
+            f.write(whole.encode())
         all_facts.append(facts)
     with open(os.path.join(out, "shapes.json"), "w") as f:
         json.dump(all_facts, f)

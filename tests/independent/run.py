@@ -5,8 +5,10 @@ only where the format leaves bytes unread; a damaged one gives the sound text, o
 or warned; check, convert -r and its report agree on each verdict, and check's salvage
 estimate, convert --salvage and qaw salvage agree on whether salvage recovers something.
 
-Usage: run.py QAW WORK_DIR [SEED] [SALVAGE_EVERY]
-qaw salvage runs one process a case on every SALVAGE_EVERY-th damaged case (default 4)."""
+Usage: run.py QAW WORK_DIR [SEED] [SALVAGE_EVERY] [CHANGES]
+qaw salvage runs one process a case on every SALVAGE_EVERY-th damaged case (default 4).
+CHANGES: what is done to each structural byte, of flip (x ^ 0xFF), set0, plus1 and bit (one
+bit changed), comma-separated (default flip)."""
 import collections
 import json
 import os
@@ -27,16 +29,20 @@ def json_lines(data):
     return [json.loads(line) for line in data.decode().splitlines() if line.strip()]
 
 
-def cases_of(data, facts):
+def cases_of(data, facts, changes):
     """(kind, label, bytes) for every damage of the structure: flips of every byte of the
     header, the index and the layout area, changed fields, zero tails and cuts."""
     size = len(data)
     s, index_end = facts["layout_offset"], facts["index_end"]
     structural = list(range(0, index_end)) + list(range(s, s + qawgen.LAYOUT_SIZE))
     for at in structural:
-        mutated = bytearray(data)
-        mutated[at] ^= 0xFF
-        yield "flip", f"{at}", bytes(mutated)
+        values = {"flip": data[at] ^ 0xFF, "set0": 0, "plus1": data[at] + 1 & 0xFF,
+                  "bit": data[at] ^ 1 << at % 8}
+        for kind in changes:
+            value = values[kind]
+            mutated = bytearray(data)
+            mutated[at] = value
+            yield kind, f"{at}", bytes(mutated)
 
     def field(kind, label, at, fmt, value):
         mutated = bytearray(data)
@@ -59,7 +65,7 @@ def cases_of(data, facts):
     for new in {0, 1, count - 1, count + 1, count - 50, count + 50, 0x7FFF, 0x8000, 0xFFFF}:
         if new != count and new >= 0:
             yield field("count", f"{new}", count_at, "<H", new)
-    for new in {1, facts["start"] + 1, facts["start"] - 1, count, count + 1, 0x8000, 0xFFFF}:
+    for new in {0, 1, facts["start"] + 1, facts["start"] - 1, count, count + 1, 0x8000, 0xFFFF}:
         if new != facts["start"] and new >= 0:
             yield field("start", f"{new}", start_at, "<H", new)
     tails = set(range(1, min(size, 400) + 1, 7)) | {50, 300, 347, 348, size - s, size - index_end}
@@ -74,6 +80,7 @@ def main():
     qaw, work = sys.argv[1:3]
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 1
     every = int(sys.argv[4]) if len(sys.argv) > 4 else 4
+    changes = sys.argv[5].split(",") if len(sys.argv) > 5 else ["flip"]
     shutil.rmtree(work, ignore_errors=True)
     sound_dir, cases_dir = os.path.join(work, "sound"), os.path.join(work, "cases")
     os.makedirs(cases_dir)
@@ -86,12 +93,14 @@ def main():
         faults.append(name)
 
     # The sound documents: documents, their text the generator's.
-    sound = {}
+    sound, whole = {}, {}
     for facts in shapes:
         name = facts["name"]
         path = os.path.join(sound_dir, name + ".qaw")
         with open(os.path.join(sound_dir, name + ".txt"), "rb") as f:
             sound[name] = f.read()
+        with open(os.path.join(sound_dir, name + ".all"), "rb") as f:
+            whole[name] = f.read()
         check = run(qaw, ["check", "--json", path])
         line = json_lines(check.stdout)[0] if check.stdout.strip() else {}
         if check.returncode != 0 or line.get("verdict") != "document":
@@ -112,7 +121,7 @@ def main():
         with open(os.path.join(sound_dir, name + ".qaw"), "rb") as f:
             data = f.read()
         seen = set()
-        for kind, label, mutated in cases_of(data, facts):
+        for kind, label, mutated in cases_of(data, facts, changes):
             if mutated == data or mutated in seen:
                 continue
             seen.add(mutated)
@@ -149,9 +158,19 @@ def main():
 
     layouts = {facts["name"]: facts["layout_offset"] for facts in shapes}
 
+    facts_of = {facts["name"]: facts for facts in shapes}
+
+    def field_at(path, shape):
+        label = os.path.basename(path)[:-4].rsplit("-", 1)[1]
+        return int(label) - layouts[shape] if label.isdigit() else None
+
     def layout_value(path, shape):
-        at = int(os.path.basename(path)[:-4].rsplit("-", 1)[1]) - layouts[shape]
-        return 4 <= at < 10 or 26 <= at < 28
+        at = field_at(path, shape)
+        return at is not None and (4 <= at < 10 or 26 <= at < 28)
+
+    def start_field(path, shape):
+        return os.path.basename(path).startswith(shape + "-start-") or \
+            field_at(path, shape) in (341, 342)
 
     tally = collections.Counter()
     salvage_tally = collections.Counter()
@@ -205,11 +224,14 @@ def main():
             tally[kind, "equal"] += 1
         elif warned:
             tally[kind, "warned"] += 1
-        elif kind == "flip" and layout_value(path, shape) and \
+        elif kind in ("flip", "set0", "plus1", "bit") and layout_value(path, shape) and \
                 text.replace(b" ", b"") == sound[shape].replace(b" ", b""):
             # Any page and scale are sound; the left margin bounds the spaces an indent
             # code skips, so another one changes only those.
             tally[kind, "page"] += 1
+        elif facts_of[shape]["start"] > 0 and start_field(path, shape) and text == whole[shape]:
+            # A start record of 0 is sound: the records the sound document skipped are read.
+            tally[kind, "from-0"] += 1
         else:
             tally[kind, "silent"] += 1
             fault(case, "the text changed without a word")
@@ -218,7 +240,7 @@ def main():
     kinds = sorted({k for k, _ in tally})
     for kind in kinds:
         print(f"  {kind}: " + ", ".join(f"{tally[kind, o]} {o}" for o in
-                                        ("equal", "warned", "page", "damaged",
+                                        ("equal", "warned", "page", "from-0", "damaged",
                                          "not-a-document", "silent") if tally[kind, o]))
     print("  salvage (check's estimate / convert --salvage took it / qaw salvage wrote), "
           "sampled: "
