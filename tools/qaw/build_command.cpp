@@ -31,13 +31,13 @@ int runBuild(const BuildOptions &options) {
         reportError(options.output.string(), "the output would overwrite the source; refused");
         return kExitUsage;
     }
-    InputFile input = InputFile::open(options.source);
-    if (!input.error.empty()) {
-        reportError(options.source.string(), input.error);
+    const Result<InputFile> input = InputFile::open(options.source);
+    if (!input) {
+        reportError(options.source.string(), input.error().reason);
         return kExitFailed;
     }
     std::string source;
-    if (const int error = render::readAll(input.fd.get(), source)) {
+    if (const int error = render::readAll(input->fd.get(), source)) {
         reportError(options.source.string(), std::generic_category().message(error));
         return kExitFailed;
     }

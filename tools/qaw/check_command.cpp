@@ -37,24 +37,20 @@ struct Finding {
 
 Finding check(const host::Module &module, const std::filesystem::path &path) {
     Finding finding;
-    InputFile input = path == "-" ? InputFile::standardInput() : InputFile::open(path);
-    if (!input.error.empty()) {
-        finding.found.verdict = Verdict::Unreadable;
-        finding.found.reason = input.error;
+    const auto failed = [&finding](const Failure &failure) {
+        finding.found.verdict = failure.verdict;
+        finding.found.reason = failure.reason;
         return finding;
+    };
+    const Result<InputFile> opened =
+        path == "-" ? InputFile::standardInput() : InputFile::open(path);
+    if (!opened) return failed(opened.error());
+    const InputFile &input = *opened;
+    if (const Result<void> begins = checkBeginning(input.fd.get()); !begins) {
+        return failed(begins.error());
     }
-    if (auto reason = notADocument(input.fd.get())) {
-        finding.found.verdict = Verdict::NotADocument;
-        finding.found.reason = std::move(*reason);
-        return finding;
-    }
-    std::string problem;
-    const std::optional<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get(), problem);
-    if (!bytes) {
-        finding.found.verdict = Verdict::Unreadable;
-        finding.found.reason = problem;
-        return finding;
-    }
+    const Result<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get());
+    if (!bytes) return failed(bytes.error());
     host::FdFile file(input.fd.get());
     ReadWatch watch(nullptr, nullptr);
     file.observe(watch);

@@ -218,8 +218,8 @@ struct Ran {
 Ran runJobs(const ConvertOptions &options, const ConvertPlan &plan, const host::Module &module,
             const std::vector<bool> &skip, std::optional<ReportWriter> &report,
             const RunFacts &facts) {
-    InputFile standardInput;
-    if (plan.stdinInput) standardInput = InputFile::standardInput();
+    std::optional<Result<InputFile>> standardInput;
+    if (plan.stdinInput) standardInput.emplace(InputFile::standardInput());
 
     const std::vector<Job> &jobs = plan.batch.jobs;
     const std::size_t total = jobs.size();
@@ -242,7 +242,7 @@ Ran runJobs(const ConvertOptions &options, const ConvertPlan &plan, const host::
                                 options.noSync ? Sync::None : Sync::Full,
                                 options.strict,
                                 progress,
-                                plan.stdinInput ? &standardInput : nullptr,
+                                standardInput ? &*standardInput : nullptr,
                                 options.salvage};
     std::mutex totalsMutex;
     Ran ran;

@@ -150,22 +150,24 @@ Converted refused(const Conversion &conversion, const Job &job, const InputFile 
 }  // namespace
 
 Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slot &slot) {
-    InputFile opened;
-    InputFile &input = job.input == "-" && conversion.standardInput != nullptr
-                           ? *conversion.standardInput
-                           : (opened = InputFile::open(job.input));
-    if (input.error == kIsADirectory) {
-        return failure(Verdict::Unreadable, input.error + " (-r converts the documents under it)");
+    std::optional<Result<InputFile>> opened;
+    const Result<InputFile> *given = conversion.standardInput;
+    if (job.input != "-" || given == nullptr) given = &opened.emplace(InputFile::open(job.input));
+    if (!*given) {
+        const Failure &why = given->error();
+        if (why.reason == kIsADirectory) {
+            return failure(why.verdict, why.reason + " (-r converts the documents under it)");
+        }
+        return failure(why.verdict, why.reason);
     }
-    if (!input.error.empty()) return failure(Verdict::Unreadable, input.error);
+    const InputFile &input = **given;
     slot.size = input.size;
     slot.position = 0;
-    if (auto reason = notADocument(input.fd.get())) {
-        return failure(Verdict::NotADocument, std::move(*reason));
+    if (const Result<void> begins = checkBeginning(input.fd.get()); !begins) {
+        return failure(begins.error().verdict, begins.error().reason);
     }
-    std::string problem;
-    const std::optional<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get(), problem);
-    if (!bytes) return failure(Verdict::Unreadable, problem);
+    const Result<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get());
+    if (!bytes) return failure(bytes.error().verdict, bytes.error().reason);
     Converted done;
     done.result.inputBytes = input.size;
     std::string damage;  // why the judge finds the document damaged

@@ -26,7 +26,7 @@ struct Conversion {
     Sync sync;
     bool strict;
     Progress &progress;
-    InputFile *standardInput;  // the input "-", read beforehand
+    const Result<InputFile> *standardInput;  // the input "-", read beforehand
     bool salvage;
 };
 

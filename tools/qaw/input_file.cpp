@@ -22,43 +22,30 @@ std::string fileTypeProblem(mode_t mode) {
     return "not a regular file";
 }
 
-InputFile InputFile::open(const std::filesystem::path &path) {
-    InputFile input;
+Result<InputFile> InputFile::open(const std::filesystem::path &path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        input.error = errnoText(errno);
-        return input;
+    if (::stat(path.c_str(), &status) != 0) return unreadable(errnoText(errno));
+    if (std::string problem = fileTypeProblem(status.st_mode); !problem.empty()) {
+        return unreadable(std::move(problem));
     }
-    input.error = fileTypeProblem(status.st_mode);
-    if (!input.error.empty()) return input;
     // Non-blocking, in case the name was swapped for a FIFO or device since the stat.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        input.error = errnoText(errno);
-        return input;
+    InputFile input;
+    input.fd = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const int fd = input.fd.get();
+    if (fd < 0) return unreadable(errnoText(errno));
+    if (::fstat(fd, &status) != 0) return unreadable(errnoText(errno));
+    if (std::string problem = fileTypeProblem(status.st_mode); !problem.empty()) {
+        return unreadable(std::move(problem));
     }
-    input.fd = UniqueFd(fd);
-    if (::fstat(fd, &status) != 0) {
-        input.error = errnoText(errno);
-    } else {
-        input.error = fileTypeProblem(status.st_mode);
-    }
-    if (input.error.empty() && ::fcntl(fd, F_SETFL, 0) != 0) input.error = errnoText(errno);
-    if (!input.error.empty()) {
-        input.fd.reset();
-        return input;
-    }
+    if (::fcntl(fd, F_SETFL, 0) != 0) return unreadable(errnoText(errno));
     input.size = static_cast<std::uint64_t>(status.st_size);
     return input;
 }
 
-InputFile InputFile::standardInput() {
+Result<InputFile> InputFile::standardInput() {
     InputFile input;
     input.fd = UniqueFd(::memfd_create("qaw-stdin", MFD_CLOEXEC));
-    if (input.fd.get() < 0) {
-        input.error = errnoText(errno);
-        return input;
-    }
+    if (input.fd.get() < 0) return unreadable(errnoText(errno));
     // In pieces, so that memory holds one piece rather than the document.
     constexpr std::size_t kPiece = 64 * 1024;
     std::string piece;
@@ -66,16 +53,10 @@ InputFile InputFile::standardInput() {
         piece.clear();
         int error = render::readAll(STDIN_FILENO, piece, kPiece);
         if (error == 0) error = render::writeAll(input.fd.get(), piece);
-        if (error != 0) {
-            input.error = errnoText(error);
-            break;
-        }
+        if (error != 0) return unreadable(errnoText(error));
         input.size += piece.size();
     } while (piece.size() == kPiece);
-    if (input.error.empty() && ::lseek(input.fd.get(), 0, SEEK_SET) != 0) {
-        input.error = errnoText(errno);
-    }
-    if (!input.error.empty()) input.fd.reset();
+    if (::lseek(input.fd.get(), 0, SEEK_SET) != 0) return unreadable(errnoText(errno));
     return input;
 }
 

@@ -9,20 +9,20 @@
 #include <string>
 #include <string_view>
 
+#include "failure.h"
 #include "unique_fd.h"
 
 namespace qaw::tool {
 
-// An input opened read-only. Fails at once, with a reason for a person ("No such file or
-// directory", "is a directory", "is a FIFO, not a regular file"), when it is not a readable
-// regular file; a FIFO, socket or device is never opened in a way that could block.
+// An input opened read-only. Fails at once, unreadable with a reason for a person ("No such
+// file or directory", "is a directory", "is a FIFO, not a regular file"), when it is not a
+// readable regular file; a FIFO, socket or device is never opened in a way that could block.
 struct InputFile {
     UniqueFd fd;
-    std::string error;  // empty when opened
     std::uint64_t size = 0;
-    static InputFile open(const std::filesystem::path &path);
+    static Result<InputFile> open(const std::filesystem::path &path);
     // Standard input, read whole into an anonymous file first: the module seeks.
-    static InputFile standardInput();
+    static Result<InputFile> standardInput();
 };
 
 // Why a file of this mode cannot be read as a document; empty for a regular file.

@@ -17,14 +17,15 @@
 namespace qaw::tool {
 namespace {
 
-// Why the regular file at path is not a document, or nothing when it begins as one; never
-// blocks.
-std::optional<std::string> notADocumentAt(const std::filesystem::path &path, std::uint64_t &size) {
+// Fails when the regular file at path does not begin as a document or cannot be opened;
+// never blocks.
+Result<void> checkBeginningAt(const std::filesystem::path &path, std::uint64_t &size) {
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) return "cannot open it: " + std::generic_category().message(errno);
+    if (fd.get() < 0)
+        return unreadable("cannot open it: " + std::generic_category().message(errno));
     struct stat status {};
     if (::fstat(fd.get(), &status) == 0) size = static_cast<std::uint64_t>(status.st_size);
-    return notADocument(fd.get());
+    return checkBeginning(fd.get());
 }
 
 // The documents under directory, in name order.
@@ -38,10 +39,10 @@ std::string addDocumentsUnder(const std::filesystem::path &directory, InputList 
         std::error_code typeError;
         if (!walk->is_regular_file(typeError) || walk->is_symlink(typeError)) continue;
         std::uint64_t size = 0;
-        if (auto reason = notADocumentAt(walk->path(), size)) {
-            list.skipped.push_back({walk->path().native(), std::move(*reason), size});
-        } else {
+        if (const Result<void> begins = checkBeginningAt(walk->path(), size)) {
             found.push_back(walk->path());
+        } else {
+            list.skipped.push_back({walk->path().native(), begins.error().reason, size});
         }
     }
     if (error) return directory.string() + ": " + error.message();

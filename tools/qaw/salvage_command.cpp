@@ -30,15 +30,15 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
                     "written");
         return kExitUsage;
     }
-    const InputFile input = InputFile::open(options.input);
-    if (!input.error.empty()) {
-        reportError(name, input.error);
+    const Result<InputFile> opened = InputFile::open(options.input);
+    if (!opened) {
+        reportError(name, opened.error().reason);
         return kExitFailed;
     }
-    std::string problem;
-    const std::optional<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get(), problem);
+    const InputFile &input = *opened;
+    const Result<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get());
     if (!bytes) {
-        reportError(name, problem);
+        reportError(name, bytes.error().reason);
         return kExitFailed;
     }
     const std::optional<host::Module> module = loadModule(common);

@@ -13,32 +13,28 @@
 
 namespace qaw::tool {
 
-std::optional<std::string> notADocument(int fd) {
+Result<void> checkBeginning(int fd) {
     const std::string head = leadingBytes(fd, QAW_DOCUMENT_HEAD_SIZE);
-    const salvage::Verdict verdict =
+    salvage::Verdict verdict =
         salvage::judgeStructure({reinterpret_cast<const std::uint8_t *>(head.data()), head.size()});
-    if (verdict.kind != salvage::Kind::NotADocument) return std::nullopt;
-    return verdict.reason;
+    if (verdict.kind != salvage::Kind::NotADocument) return {};
+    return Failure{Verdict::NotADocument, std::move(verdict.reason), verdict.record,
+                   verdict.offset};
 }
 
-std::optional<std::vector<std::uint8_t>> wholeFile(int fd, std::string &reason) {
+Result<std::vector<std::uint8_t>> wholeFile(int fd) {
     struct stat status {};
     if (::fstat(fd, &status) == 0 &&
         static_cast<std::uint64_t>(status.st_size) > kWholeFileLimitBytes) {
-        reason =
-            "larger than any document (" + std::to_string(kWholeFileLimitBytes >> 30) + " GiB)";
-        return std::nullopt;
+        return unreadable("larger than any document (" +
+                          std::to_string(kWholeFileLimitBytes >> 30) + " GiB)");
     }
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(status.st_size));
     if (const int error = render::readAll(fd, bytes, kWholeFileLimitBytes + 1, 0)) {
-        reason = std::string("cannot read it: ") + std::strerror(error);
-        return std::nullopt;
+        return unreadable(std::string("cannot read it: ") + std::strerror(error));
     }
-    if (bytes.size() > kWholeFileLimitBytes) {
-        reason = "larger than any document";
-        return std::nullopt;
-    }
+    if (bytes.size() > kWholeFileLimitBytes) return unreadable("larger than any document");
     return bytes;
 }
 

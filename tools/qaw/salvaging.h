@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
 #include "json.h"
 #include "qaw/host/module.h"
 #include "qaw/salvage/salvage.h"
@@ -22,13 +23,13 @@ inline constexpr std::string_view kSalvageHint = " (--salvage recovers what it s
 // larger file is read whole by nothing.
 inline constexpr std::uint64_t kWholeFileLimitBytes = std::uint64_t{2} << 30;
 
-// Why the file behind fd is not a document, from its first bytes alone (so that no file is
-// read whole to learn that), or nothing when it begins as one.
-std::optional<std::string> notADocument(int fd);
+// Fails not-a-document, with the reason, when the file behind fd does not begin as a
+// document, from its first bytes alone (so that no file is read whole to learn that).
+Result<void> checkBeginning(int fd);
 
-// The whole file behind fd, read from its start; nullopt with the reason when it cannot be
-// (a read error, or a file over the limit).
-std::optional<std::vector<std::uint8_t>> wholeFile(int fd, std::string &reason);
+// The whole file behind fd, read from its start; unreadable when it cannot be (a read
+// error, or a file over the limit).
+Result<std::vector<std::uint8_t>> wholeFile(int fd);
 
 // What salvage makes of a damaged document, weighed against the module's own read of it:
 // the characters that read yields when it reaches the document's end, else nothing, since a

@@ -1,4 +1,5 @@
-// Errors of the host kit and a small result type: a value or the Error that prevented it.
+// Errors of the host kit and a small result type: a value or the error that prevented it,
+// the kit's Error unless a program built on the kit carries one of its own.
 // Nothing here crosses the module's C boundary; the module reports by status, the kit by this.
 #pragma once
 
@@ -26,11 +27,11 @@ struct Error {
     std::string symbol;   // SymbolMissing: the first missing name
 };
 
-template <typename T>
+template <typename T, typename E = Error>
 class [[nodiscard]] Result {
   public:
-    Result(T value) : state_(std::move(value)) {}      // NOLINT(google-explicit-constructor)
-    Result(Error error) : state_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
+    Result(T value) : state_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+    Result(E error) : state_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -53,30 +54,30 @@ class [[nodiscard]] Result {
     T *operator->() { return &value(); }
     const T *operator->() const { return &value(); }
 
-    const Error &error() const {
+    const E &error() const {
         assert(!ok());
         return std::get<1>(state_);
     }
 
   private:
-    std::variant<T, Error> state_;
+    std::variant<T, E> state_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <typename E>
+class [[nodiscard]] Result<void, E> {
   public:
     Result() = default;
-    Result(Error error) : error_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
+    Result(E error) : error_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
     bool ok() const { return !error_.has_value(); }
     explicit operator bool() const { return ok(); }
-    const Error &error() const {
+    const E &error() const {
         assert(!ok());
         return *error_;
     }
 
   private:
-    std::optional<Error> error_;
+    std::optional<E> error_;
 };
 
 }  // namespace qaw::host
