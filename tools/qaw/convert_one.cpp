@@ -19,12 +19,9 @@ Converted failure(Verdict verdict, std::string reason) {
     done.result.reason = std::move(reason);
     return done;
 }
-
-// The conversion of file into output, or why the output cannot be written.
-struct Attempt {
-    render::ConvertResult result;
-    std::string writeError;  // empty when the output took every byte
-};
+Converted failure(const Failure &why) {
+    return failure(why.verdict, why.reason);
+}
 
 // Passes the bytes on until the batch is abandoned, then fails the conversion at its next
 // write: an HTML or ODT output is written after the document was read, so the reads alone
@@ -48,15 +45,17 @@ class AbandonableOutput final : public render::Output {
     render::Output &inner_;
 };
 
-Attempt convertInto(const Conversion &conversion, HostFile &file, const Job &job,
-                    OutputFile &output) {
+// The conversion of file into output, or, with the verdict the input has so far, why the
+// output cannot be written.
+Result<render::ConvertResult> convertInto(const Conversion &conversion, HostFile &file,
+                                          const Job &job, OutputFile &output, Verdict verdict) {
     try {
         AbandonableOutput guarded(output.output());
-        return {render::convert(conversion.module, file, conversion.format, conversion.codePage,
-                                guarded, {render::titleFromPath(job.input), conversion.faces}),
-                {}};
+        return render::convert(conversion.module, file, conversion.format, conversion.codePage,
+                               guarded, {render::titleFromPath(job.input), conversion.faces});
     } catch (const render::OutputError &error) {
-        return {{}, "cannot write " + job.output + ": " + error.what()};
+        return Failure{verdict, "cannot write " + job.output + ": " + error.what(), std::nullopt,
+                       std::nullopt};
     }
 }
 
@@ -69,9 +68,10 @@ Converted convertImage(const Conversion &conversion, const Job &job, const Input
     done.result.reason = damage;
     OutputFile output(job.output, conversion.sync);
     host::MemoryFile file(salvaged.image);
-    const Attempt attempt = convertInto(conversion, file.hostFile(), job, output);
-    if (!attempt.writeError.empty()) return failure(Verdict::Damaged, attempt.writeError);
-    const render::ConvertResult &result = attempt.result;
+    const Result<render::ConvertResult> attempt =
+        convertInto(conversion, file.hostFile(), job, output, Verdict::Damaged);
+    if (!attempt) return failure(attempt.error());
+    const render::ConvertResult &result = *attempt;
     if (!result.ok()) {
         return failure(Verdict::Damaged,
                        damage + "; the salvaged image does not read either: " + result.reason);
@@ -122,9 +122,10 @@ Converted refused(const Conversion &conversion, const Job &job, const InputFile 
         if (!own.output || read.characters == 0) return failure(Verdict::Damaged, damage + no);
         if (!own.written) {
             host::FdFile again(input.fd.get());
-            const Attempt attempt = convertInto(conversion, again.hostFile(), job, *own.output);
-            if (!attempt.writeError.empty()) return failure(Verdict::Damaged, attempt.writeError);
-            own.replacedBytes = attempt.result.replacedBytes;
+            const Result<render::ConvertResult> attempt =
+                convertInto(conversion, again.hostFile(), job, *own.output, Verdict::Damaged);
+            if (!attempt) return failure(attempt.error());
+            own.replacedBytes = attempt->replacedBytes;
         }
         Converted done;
         done.result.inputBytes = input.size;
@@ -158,16 +159,16 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
         if (why.reason == kIsADirectory) {
             return failure(why.verdict, why.reason + " (-r converts the documents under it)");
         }
-        return failure(why.verdict, why.reason);
+        return failure(why);
     }
     const InputFile &input = **given;
     slot.size = input.size;
     slot.position = 0;
     if (const Result<void> begins = checkBeginning(input.fd.get()); !begins) {
-        return failure(begins.error().verdict, begins.error().reason);
+        return failure(begins.error());
     }
     const Result<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get());
-    if (!bytes) return failure(bytes.error().verdict, bytes.error().reason);
+    if (!bytes) return failure(bytes.error());
     Converted done;
     done.result.inputBytes = input.size;
     std::string damage;  // why the judge finds the document damaged
@@ -193,9 +194,10 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
         salvage::CoverageRecorder recorder(coverage);
         file.observe(watch);
         file.observe(recorder);
-        const Attempt attempt = convertInto(conversion, file.hostFile(), job, *output);
-        if (!attempt.writeError.empty()) return failure(Verdict::Document, attempt.writeError);
-        const render::ConvertResult &result = attempt.result;
+        const Result<render::ConvertResult> attempt =
+            convertInto(conversion, file.hostFile(), job, *output, Verdict::Document);
+        if (!attempt) return failure(attempt.error());
+        const render::ConvertResult &result = *attempt;
         // Abandoned even when it read to the end: the second signal keeps nothing unfinished.
         if (abandonRequested()) {
             return failure(Verdict::Document, "abandoned at the second interruption");
