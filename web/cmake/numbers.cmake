@@ -2,6 +2,7 @@
 # module's attribute and alignment numbers and units, and the code page's glyphs, each taken
 # from the header that defines it.
 # -DTEMPLATE -DOUTPUT -DHOST_DIR -DFILTER_HEADER -DGLYPHS_HEADER -DLAYOUT_HEADER
+# -DFILE_LAYOUT_HEADER
 cmake_minimum_required(VERSION 3.25)
 
 file(READ ${TEMPLATE} script)
@@ -111,6 +112,14 @@ string(REPLACE "\\" "\\\\" ascii "${ascii}")
 string(REPLACE "'" "\\'" ascii "${ascii}")
 set(glyphs "\\uFFFD${controls}${ascii}${delete}${high}")
 
+# What every host says of a file that is no document (file_layout.h).
+file(READ ${FILE_LAYOUT_HEADER} header)
+# (no quote in it, as it goes into a JavaScript string)
+if(NOT header MATCHES "#define QAW_NOT_A_DOCUMENT \"([^\"']*)\"")
+  message(FATAL_ERROR "no QAW_NOT_A_DOCUMENT in ${FILE_LAYOUT_HEADER}")
+endif()
+set(not_a_document "${CMAKE_MATCH_1}")
+
 foreach(pair "EVENTS;events" "WORD;word" "OPEN;open" "READ;read" "COLUMN;column" "JUDGED;judged" "DOWNLOAD;download"
     "MODULE;module" "LAYOUT;layout")
   list(GET pair 0 mark)
@@ -127,4 +136,5 @@ foreach(pair "EVENTS;events" "WORD;word" "OPEN;open" "READ;read" "COLUMN;column"
   string(REPLACE "/*@QAW_${mark}@*/ {}" "${value}" script "${script}")
 endforeach()
 string(REPLACE "@QAW_CP437@" "${glyphs}" script "${script}")
+string(REPLACE "@QAW_NOT_A_DOCUMENT@" "${not_a_document}" script "${script}")
 file(WRITE ${OUTPUT} "${script}")

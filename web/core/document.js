@@ -1,6 +1,6 @@
 // One document opened with the module: a kept place at every paragraph start, each
 // paragraph's text and format, and any of its paragraphs read again from its place.
-import { COLUMN, JUDGED, OPEN, READ } from './numbers.js';
+import { COLUMN, JUDGED, NOT_A_DOCUMENT, OPEN, READ } from './numbers.js';
 import { Formatting, NEWLINE, PAGE_BREAK, readBatch, UTF16 } from './batch.js';
 import { screenLines } from './layout.js';
 import { BREAK_AFTER, BREAK_BEFORE, pageOf, paginate } from './pagination.js';
@@ -276,7 +276,7 @@ export async function openDocument(bytes, { index = true } = {}) {
     judge(module, JUDGED.kJudgedRefused)), { download });
   }
   if (opened !== OPEN.kOpened) {
-    throw new QawError('not-document', 'this file is not a Q&A Write document',
+    throw new QawError('not-document', `this file is ${NOT_A_DOCUMENT}`,
       judge(module, JUDGED.kJudgedRefused));
   }
   const doc = new QawDocument(module, data.length);
