@@ -427,7 +427,7 @@ def convert(source: Source, to: str = "text", out=None, *, codepage: str = DEFAU
     if out is not None and target is None:
         out.write(data)
         data = None
-    return Conversion(to, data, _warnings(replaced, codepage) + tuple(warnings), _report(report),
+    return Conversion(to, data, tuple(warnings) + _warnings(replaced, codepage), _report(report),
                       damage)
 
 

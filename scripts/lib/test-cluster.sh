@@ -105,6 +105,12 @@ if [ -n "$(ps -o pid=,stat= -s "$dask" 2>/dev/null | awk '$2 !~ /^Z/')" ]; then
   exit 1
 fi
 
+echo "== cluster: Dask's report lines are qaw's for the same inputs"
+"$qaw" convert --files-from "$work/list" -0 --keep-tree "$work/archive" --outdir "$work/qaw-out" \
+  --to text --report "$work/qaw.jsonl" 2>/dev/null || true
+/usr/bin/python3 tests/cluster/compare_reports.py "$work/qaw.jsonl" "$work/qaw-out" \
+  "$work/dask-out" "$work"/dask/shard-*.jsonl
+
 echo "== cluster: Dask, the README's recipe against a scheduler and workers on 127.0.0.1"
 HOST=127.0.0.1
 PORT=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

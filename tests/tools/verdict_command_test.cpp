@@ -52,6 +52,10 @@ TEST(VerdictCommand, CheckConvertReportAndSalvageAgreeOnADocumentTheModuleMisrea
     const std::string line = readFile(dir / "report.jsonl");
     EXPECT_TRUE(contains(line, R"("outcome":"failed","verdict":"damaged","reason":")" + reason))
         << line;
+    // The report keeps the judge's reason, as check gives it, and the refused input's size.
+    EXPECT_FALSE(contains(line, "--salvage")) << line;
+    EXPECT_TRUE(contains(line, "\"input_bytes\":" + std::to_string(misread().size()) + ","))
+        << line;
     EXPECT_TRUE(contains(runQaw({"report", dir / "report.jsonl"}).out, "failed: 1\n"));
 
     // Salvage mends record 3's length from the texts around it: it recovers more than the

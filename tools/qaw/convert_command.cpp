@@ -22,6 +22,7 @@
 #include "output_format.h"
 #include "progress.h"
 #include "report.h"
+#include "salvaging.h"
 
 namespace qaw::tool {
 namespace {
@@ -271,9 +272,10 @@ Ran runJobs(const ConvertOptions &options, const ConvertPlan &plan, const host::
             if (done.result.outcome == Outcome::Failed && !abandoned) {
                 const Verdict verdict = done.result.verdict;
                 const bool named = verdict == Verdict::Damaged || verdict == Verdict::NotADocument;
-                console.say(name,
-                            named ? std::string(verdictWord(verdict)) + ": " + done.result.reason
-                                  : done.result.reason);
+                const std::string hint = done.result.salvageable ? std::string(kSalvageHint) : "";
+                console.say(name, named ? std::string(verdictWord(verdict)) + ": " +
+                                              done.result.reason + hint
+                                        : done.result.reason + hint);
             }
             if (done.result.outcome == Outcome::Salvaged) {
                 console.say(name, salvagedSentence(done.result));

@@ -109,8 +109,9 @@ Converted refused(const Conversion &conversion, const Job &job, const InputFile 
             weighSalvage(conversion.module, bytes,
                          read.readToTheEnd ? std::optional(read.characters) : std::nullopt);
         if (!conversion.salvage) {
-            return failure(Verdict::Damaged,
-                           damage + (choice.recoversMore ? std::string(kSalvageHint) : ""));
+            Converted done = failure(Verdict::Damaged, damage);
+            done.result.salvageable = choice.recoversMore;
+            return done;
         }
         if (choice.recoversMore) {
             own.output.reset();  // salvage writes an output of its own
@@ -148,20 +149,8 @@ Converted refused(const Conversion &conversion, const Job &job, const InputFile 
     }
 }
 
-}  // namespace
-
-Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slot &slot) {
-    std::optional<Result<InputFile>> opened;
-    const Result<InputFile> *given = conversion.standardInput;
-    if (job.input != "-" || given == nullptr) given = &opened.emplace(InputFile::open(job.input));
-    if (!*given) {
-        const Failure &why = given->error();
-        if (why.reason == kIsADirectory) {
-            return failure(why.verdict, why.reason + " (-r converts the documents under it)");
-        }
-        return failure(why);
-    }
-    const InputFile &input = **given;
+Converted convertInput(const Conversion &conversion, const Job &job, const InputFile &input,
+                       Progress::Slot &slot) {
     slot.size = input.size;
     slot.position = 0;
     if (const Result<void> begins = checkBeginning(input.fd.get()); !begins) {
@@ -241,6 +230,25 @@ Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slo
         return refused(conversion, job, input, *bytes, damage, {output, replacedBytes});
     }
     done.result.outcome = Outcome::Converted;
+    return done;
+}
+
+}  // namespace
+
+Converted convertOne(const Conversion &conversion, const Job &job, Progress::Slot &slot) {
+    std::optional<Result<InputFile>> opened;
+    const Result<InputFile> *given = conversion.standardInput;
+    if (job.input != "-" || given == nullptr) given = &opened.emplace(InputFile::open(job.input));
+    if (!*given) {
+        const Failure &why = given->error();
+        if (why.reason == kIsADirectory) {
+            return failure(why.verdict, why.reason + " (-r converts the documents under it)");
+        }
+        return failure(why);
+    }
+    Converted done = convertInput(conversion, job, **given, slot);
+    // A refused input's size too, as for a converted or skipped one: the bytes it holds.
+    done.result.inputBytes = (*given)->size;
     return done;
 }
 

@@ -50,6 +50,9 @@ struct FileResult {
     std::uint64_t inputBytes = 0;
     std::optional<salvage::Report> salvage;  // salvaged: what salvage recovers
     SalvagedFrom salvagedFrom = SalvagedFrom::Salvage;
+    // Damaged and refused, where --salvage recovers more: standard error says so. The report
+    // keeps the judge's reason alone, as check and every other host give it.
+    bool salvageable = false;
 };
 
 // The line a salvaged result gives on standard error: which read was written, and the figures.
