@@ -2,6 +2,8 @@
 // the module opens but whose structure shows damage; -r counts every file it examines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 
@@ -49,13 +51,13 @@ TEST(VerdictCommand, CheckConvertReportAndSalvageAgreeOnADocumentTheModuleMisrea
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(contains(refused.err, ": damaged: " + reason)) << refused.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "m.txt"));
-    const std::string line = readFile(dir / "report.jsonl");
-    EXPECT_TRUE(contains(line, R"("outcome":"failed","verdict":"damaged","reason":")" + reason))
-        << line;
+    const nlohmann::json line = nlohmann::json::parse(readFile(dir / "report.jsonl"));
+    EXPECT_EQ(line.value("outcome", ""), "failed") << line;
+    EXPECT_EQ(line.value("verdict", ""), "damaged") << line;
     // The report keeps the judge's reason, as check gives it, and the refused input's size.
-    EXPECT_FALSE(contains(line, "--salvage")) << line;
-    EXPECT_TRUE(contains(line, "\"input_bytes\":" + std::to_string(misread().size()) + ","))
-        << line;
+    EXPECT_TRUE(line.value("reason", "").starts_with(reason)) << line;
+    EXPECT_FALSE(contains(line.value("reason", ""), "--salvage")) << line;
+    EXPECT_EQ(line.value("input_bytes", std::uint64_t{0}), misread().size()) << line;
     EXPECT_TRUE(contains(runQaw({"report", dir / "report.jsonl"}).out, "failed: 1\n"));
 
     // Salvage mends record 3's length from the texts around it: it recovers more than the
@@ -175,13 +177,23 @@ TEST(VerdictCommand, RecursiveCountsEveryFileItExamines) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(run.err, "converted 2 of 2; 0 failed; 2 skipped (not documents)"))
         << run.err;
-    const std::string report = readFile(dir / "report.jsonl");
+    std::vector<nlohmann::json> report;
+    for (const std::string &line : qaw::test::lines(readFile(dir / "report.jsonl"))) {
+        report.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_EQ(report.size(), 4U);
     for (const char *name : {"in/lost.qaw", "in/notes.txt"}) {
-        EXPECT_TRUE(contains(report, R"({"input":")" + (dir / name).string() +
-                                         R"(","output":"","outcome":"skipped",)"
-                                         R"("verdict":"not-a-document","reason":"not a Q&A )"
-                                         R"(Write document: offsets 2 and 3)"))
-            << report;
+        const auto found = std::find_if(report.begin(), report.end(), [&](const auto &entry) {
+            return entry.at("input") == (dir / name).string();
+        });
+        ASSERT_NE(found, report.end()) << name;
+        const nlohmann::json &entry = *found;
+        EXPECT_EQ(entry.value("output", "?"), "") << entry;
+        EXPECT_EQ(entry.value("outcome", ""), "skipped") << entry;
+        EXPECT_EQ(entry.value("verdict", ""), "not-a-document") << entry;
+        EXPECT_TRUE(
+            entry.value("reason", "").starts_with("not a Q&A Write document: offsets 2 and 3"))
+            << entry;
     }
     const CommandResult summary = runQaw({"report", dir / "report.jsonl"});
     EXPECT_TRUE(contains(summary.out, "inputs: 4\n")) << summary.out;
