@@ -64,8 +64,7 @@ TEST(Faces, QawTakesThemIntoHtmlAndOdt) {
         qaw::test::contains(result.out, ".sel3 { font-family: 'DejaVu Serif', monospace; }"));
     EXPECT_TRUE(qaw::test::contains(result.out,
                                     ".sel2 { font-family: 'Courier New', Courier, monospace; }"));
-    EXPECT_TRUE(
-        qaw::test::contains(result.out, "<span class=\"sel3\"> this sentence in the third,"));
+    EXPECT_TRUE(qaw::test::contains(result.out, "<span class=\"sel3\"> this sentence selector 3,"));
 
     result = qaw::test::runQaw(
         {"convert", report, "--to", "odt", "--faces", dir / "faces", "-o", dir / "r.odt"});

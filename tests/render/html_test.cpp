@@ -180,9 +180,8 @@ TEST(HtmlFormat, TheReportKeepsItsParagraphsAndFormatting) {
     }
     EXPECT_EQ(page.span(", "), nullptr);  // plain text stands in no span
     // Every selector in the monospaced face, each in a class of its own.
-    EXPECT_TRUE(
-        has(page.span(" this sentence in the third,"), "'Courier New', Courier, monospace"));
-    EXPECT_EQ(page.span(" this sentence in the third,")->classes, "sel3");
+    EXPECT_TRUE(has(page.span(" this sentence selector 3,"), "'Courier New', Courier, monospace"));
+    EXPECT_EQ(page.span(" this sentence selector 3,")->classes, "sel3");
 
     EXPECT_TRUE(has(page.paragraph("Centred on the page."), "text-align: center"));
     EXPECT_TRUE(has(page.paragraph("Aligned to the right."), "text-align: right"));

@@ -451,6 +451,6 @@ TEST(OdtFaces, AMappedSelectorsStyleNamesItsFace) {
                             "'][starts-with(@style:display-name, 'Selector ')]"
                             "/style:text-properties/@style:font-name");
     };
-    EXPECT_EQ(face(" this sentence in the third,"), "DejaVu Serif");
+    EXPECT_EQ(face(" this sentence selector 3,"), "DejaVu Serif");
     EXPECT_EQ(face("Quarterly Report"), "Courier New");
 }
