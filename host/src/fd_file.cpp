@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "qaw/host/fd_io.h"
+
 namespace qaw::host {
 
 FdFile::FdFile(int fd) : FdFile(fd, false) {}
@@ -31,17 +33,9 @@ Result<std::unique_ptr<FdFile>> FdFile::open(const std::filesystem::path &path) 
 
 std::int32_t FdFile::read(std::span<std::uint8_t> destination, std::uint32_t &delivered) {
     delivered = 0;
-    std::size_t done = 0;
     // Fill what was asked unless the file ends: a pipe or a slow device may deliver in parts.
-    while (done < destination.size()) {
-        const ssize_t got = ::read(fd_, destination.data() + done, destination.size() - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return 1;
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
+    std::size_t done = 0;
+    if (readFully(fd_, destination, done) != 0) return 1;
     delivered = static_cast<std::uint32_t>(done);
     return 0;
 }

@@ -1,11 +1,9 @@
 #include "layout.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 
 #include "qaw/file_layout.h"
+#include "qaw/host/fd_io.h"
 
 namespace qaw::python {
 namespace {
@@ -13,13 +11,7 @@ namespace {
 // Exactly count bytes from offset, or false.
 bool readAt(int fd, std::uint64_t offset, unsigned char *into, std::size_t count) {
     std::size_t got = 0;
-    while (got < count) {
-        const ssize_t n = ::pread(fd, into + got, count - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
+    return host::readFully(fd, {into, count}, got, offset) == 0 && got == count;
 }
 
 std::int16_t signed16(const unsigned char *at) {

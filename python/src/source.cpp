@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <span>
 #include <system_error>
+
+#include "qaw/host/fd_io.h"
 
 namespace qaw::python {
 namespace {
@@ -68,12 +71,7 @@ std::shared_ptr<const Source> Source::open(const std::string &path) {
 std::shared_ptr<const Source> Source::ofBytes(std::string_view bytes, std::string name) {
     UniqueFd fd(::memfd_create("qawfilter-bytes", MFD_CLOEXEC));
     if (fd.get() < 0) unreadable(name, errnoText(errno));
-    for (std::string_view rest = bytes; !rest.empty();) {
-        const ssize_t written = ::write(fd.get(), rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) unreadable(name, errnoText(errno));
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (const int error = host::writeAll(fd.get(), bytes)) unreadable(name, errnoText(error));
     return std::shared_ptr<const Source>(
         new Source(std::move(fd), std::move(name), bytes.size(), false));
 }
@@ -89,13 +87,7 @@ std::unique_ptr<host::FdFile> Source::reopen() const {
 std::vector<std::uint8_t> Source::leading(std::size_t count) const {
     std::vector<std::uint8_t> bytes(count);
     std::size_t got = 0;
-    while (got < count) {
-        const ssize_t n =
-            ::pread(fd_.get(), bytes.data() + got, count - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
+    (void)host::readFully(fd_.get(), bytes, got, 0);  // what cannot be read begins nothing
     bytes.resize(got);
     return bytes;
 }
@@ -108,12 +100,11 @@ std::vector<std::uint8_t> Source::whole() const {
     std::size_t got = 0;
     for (;;) {
         if (got == bytes.size()) bytes.resize(bytes.size() + kChunk);
-        const ssize_t n = ::pread(fd_.get(), bytes.data() + got,
-                                  std::min(kChunk, bytes.size() - got), static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) unreadable(name_, errnoText(errno));
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+        std::size_t more = 0;
+        const int error = host::readFully(fd_.get(), std::span(bytes).subspan(got), more, got);
+        got += more;
+        if (error != 0) unreadable(name_, errnoText(error));
+        if (got < bytes.size()) break;
     }
     bytes.resize(got);
     return bytes;
