@@ -123,16 +123,15 @@ struct ConvertPlan {
     bool stdinInput = false;                      // the input is "-"
 };
 
-// The plan, or nullopt after saying why the command line cannot be carried out.
-std::optional<ConvertPlan> planConvert(const ConvertOptions &options) {
+// The plan, or why the command line cannot be carried out (a usage failure).
+Result<ConvertPlan> planConvert(const ConvertOptions &options) {
     const auto refuse = [](const std::string &where, const std::string &why) {
-        reportError(where, why);
-        return std::nullopt;
+        return usage(where, why);
     };
     ConvertPlan plan;
-    const FormatChoice formatChoice = chooseFormat(options.format, options.output);
-    if (!formatChoice.format) return refuse("convert", formatChoice.error);
-    plan.format = *formatChoice.format;
+    Result<render::Format> format = chooseFormat(options.format, options.output);
+    if (!format) return format.error();
+    plan.format = *format;
     plan.stdinInput =
         std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end();
     if (plan.stdinInput && options.filesFrom && *options.filesFrom == "-") {
@@ -329,8 +328,11 @@ int sumUp(Ran &ran, std::size_t total, std::optional<ReportWriter> &report) {
 
 int runConvert(const CommonOptions &common, const ConvertOptions &options) {
     installInterruptHandlers();  // before anything is written
-    std::optional<ConvertPlan> plan = planConvert(options);
-    if (!plan) return kExitUsage;
+    Result<ConvertPlan> plan = planConvert(options);
+    if (!plan) {
+        reportError(*plan.error().usage, plan.error().reason);
+        return kExitUsage;
+    }
     const std::optional<host::Module> module = loadModule(common);
     if (!module) return kExitFailed;
     if (!prepareOutputDirectories(options, *plan)) return kExitFailed;

@@ -19,6 +19,9 @@ struct Failure {
     std::string reason;  // one line: what is wrong, naming the record and offset when known
     std::optional<std::size_t> record;
     std::optional<std::uint64_t> offset;
+    // Set where a command line is refused before any file is judged (the verdict then says
+    // nothing): what the refusal names, the command, an input or an option's file.
+    std::optional<std::string> usage = std::nullopt;
 };
 
 template <typename T>
@@ -26,6 +29,11 @@ using Result = host::Result<T, Failure>;
 
 inline Failure unreadable(std::string reason) {
     return {Verdict::Unreadable, std::move(reason), std::nullopt, std::nullopt};
+}
+
+// A command line that cannot be carried out, about subject.
+inline Failure usage(std::string subject, std::string reason) {
+    return {Verdict::Unreadable, std::move(reason), std::nullopt, std::nullopt, std::move(subject)};
 }
 
 }  // namespace qaw::tool

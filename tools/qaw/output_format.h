@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
 #include "qaw/render/convert.h"
 
 namespace qaw::tool {
-
-struct FormatChoice {
-    std::optional<render::Format> format;
-    std::string error;  // why none can be chosen: a --to that contradicts the output's name
-};
 
 // Every name --to takes: each format's name and alias, in render's order.
 std::vector<std::string> formatNamesAccepted();
@@ -22,8 +18,9 @@ std::vector<std::string> formatNamesAccepted();
 std::string formatExtensions();
 
 // `to` as given (unset when --to was left out); `output` the -o path, if any. Without --to,
-// an output named .txt, .html, .odt or .jsonl gets that format and any other gets text.
-FormatChoice chooseFormat(const std::optional<std::string> &to,
-                          const std::optional<std::filesystem::path> &output);
+// an output named .txt, .html, .odt or .jsonl gets that format and any other gets text. Fails
+// (a usage failure of convert) on an unknown --to or one that contradicts the output's name.
+Result<render::Format> chooseFormat(const std::optional<std::string> &to,
+                                    const std::optional<std::filesystem::path> &output);
 
 }  // namespace qaw::tool
