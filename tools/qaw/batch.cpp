@@ -53,7 +53,7 @@ std::optional<std::filesystem::path> relativeOutput(const Input &input,
 
 }  // namespace
 
-Plan planBatch(const PlanRequest &request) {
+Result<Plan> planBatch(const PlanRequest &request) {
     Plan plan;
     plan.jobs.reserve(request.inputs.size());
     std::unordered_map<FileKey, std::size_t, FileKeyHash> inputKeys;
@@ -68,9 +68,8 @@ Plan planBatch(const PlanRequest &request) {
         if (request.outdir) {
             const std::optional<std::filesystem::path> relative = relativeOutput(input, request);
             if (!relative) {
-                plan.refusal =
-                    input.path + ": not below the --keep-tree root " + request.keepTree->string();
-                return plan;
+                return refusedBatch(input.path + ": not below the --keep-tree root " +
+                                    request.keepTree->string());
             }
             job.output = (*request.outdir / *relative).native();
         } else if (request.output) {
@@ -95,14 +94,13 @@ Plan planBatch(const PlanRequest &request) {
         Job &job = plan.jobs[i];
         if (job.output == "-") continue;
         if (const Job *input = overwritesInput(job.output, &job.existing)) {
-            plan.refusal = job.output + ": the output would overwrite the input " + input->input;
-            return plan;
+            return refusedBatch(job.output + ": the output would overwrite the input " +
+                                input->input);
         }
         const auto [found, fresh] = outputs.emplace(names.of(job.output), i);
         if (!fresh) {
-            plan.refusal = job.output + ": both " + plan.jobs[found->second].input + " and " +
-                           job.input + " would be written there";
-            return plan;
+            return refusedBatch(job.output + ": both " + plan.jobs[found->second].input + " and " +
+                                job.input + " would be written there");
         }
         std::filesystem::path directory = std::filesystem::path(job.output).parent_path();
         if (directory.empty()) directory = ".";
@@ -112,14 +110,12 @@ Plan planBatch(const PlanRequest &request) {
     }
     if (request.report) {
         if (const Job *input = overwritesInput(*request.report, nullptr)) {
-            plan.refusal =
-                request.report->string() + ": the report would overwrite the input " + input->input;
-            return plan;
+            return refusedBatch(request.report->string() +
+                                ": the report would overwrite the input " + input->input);
         }
         if (const auto found = outputs.find(names.of(*request.report)); found != outputs.end()) {
-            plan.refusal =
-                plan.jobs[found->second].output + ": the output would overwrite the report";
-            return plan;
+            return refusedBatch(plan.jobs[found->second].output +
+                                ": the output would overwrite the report");
         }
     }
     return plan;

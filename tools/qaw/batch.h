@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
 #include "inputs.h"
 #include "paths.h"
 #include "qaw/render/convert.h"
@@ -28,7 +29,6 @@ struct Job {
 struct Plan {
     std::vector<Job> jobs;
     std::vector<std::filesystem::path> outputDirectories;  // each once, to make and clean
-    std::string refusal;  // why the batch cannot run; empty when it can
 };
 
 struct PlanRequest {
@@ -46,7 +46,7 @@ struct PlanRequest {
 // directory it was found under). Refused when an output would be one of the inputs or the
 // report, or two inputs would share an output. Each path is looked at once: inputs and
 // existing outputs by device and inode, outputs by their normalized form, in hash tables.
-Plan planBatch(const PlanRequest &request);
+Result<Plan> planBatch(const PlanRequest &request);
 
 // Calls work(i, worker) for every i below count, in order, on up to `threads` workers,
 // until keepGoing() says no.

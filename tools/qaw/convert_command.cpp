@@ -137,10 +137,11 @@ Result<ConvertPlan> planConvert(const ConvertOptions &options) {
     if (plan.stdinInput && options.filesFrom && *options.filesFrom == "-") {
         return refuse("convert", "standard input cannot be both an input and --files-from");
     }
-    plan.list =
+    Result<InputList> gathered =
         gatherInputs({options.inputs, options.filesFrom, options.nulSeparated, options.recursive});
+    if (!gathered) return gathered.error();
+    plan.list = std::move(*gathered);
     const InputList &list = plan.list;
-    if (!list.error.empty()) return refuse(list.error, "refused; nothing was written");
     if (list.inputs.empty() && list.skipped.empty())
         return refuse("convert", "no input to convert");
     if (plan.stdinInput && list.inputs.size() > 1) {
@@ -174,10 +175,10 @@ Result<ConvertPlan> planConvert(const ConvertOptions &options) {
     }
     (void)processUmask();  // read once, before the workers start
 
-    plan.batch = planBatch({list.inputs, list.directories, plan.output, options.outdir,
-                            options.keepTree, plan.format, options.report});
-    if (!plan.batch.refusal.empty())
-        return refuse(plan.batch.refusal, "refused; nothing was written");
+    Result<Plan> batch = planBatch({list.inputs, list.directories, plan.output, options.outdir,
+                                    options.keepTree, plan.format, options.report});
+    if (!batch) return batch.error();
+    plan.batch = std::move(*batch);
     if (plan.stdinInput && options.outdir) {
         plan.batch.jobs.front().output =
             *options.outdir / ("stdin" + std::string(render::extension(plan.format)));

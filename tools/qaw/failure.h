@@ -36,4 +36,9 @@ inline Failure usage(std::string subject, std::string reason) {
     return {Verdict::Unreadable, std::move(reason), std::nullopt, std::nullopt, std::move(subject)};
 }
 
+// A batch refused before it starts, as what names the problem: nothing was written.
+inline Failure refusedBatch(std::string what) {
+    return usage(std::move(what), "refused; nothing was written");
+}
+
 }  // namespace qaw::tool

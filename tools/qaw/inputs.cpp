@@ -68,7 +68,7 @@ std::string addInput(std::string path, bool recursive, InputList &list) {
 
 }  // namespace
 
-InputList gatherInputs(const InputRequest &request) {
+Result<InputList> gatherInputs(const InputRequest &request) {
     InputList list;
     std::vector<std::string> listed;
     if (request.filesFrom) {
@@ -78,9 +78,8 @@ InputList gatherInputs(const InputRequest &request) {
                                     : ::open(request.filesFrom->c_str(), O_RDONLY | O_CLOEXEC));
         const int error = fd.get() < 0 ? errno : render::readAll(fd.get(), text);
         if (error != 0) {
-            list.error = "--files-from " + request.filesFrom->string() + ": " +
-                         std::generic_category().message(error);
-            return list;
+            return refusedBatch("--files-from " + request.filesFrom->string() + ": " +
+                                std::generic_category().message(error));
         }
         const char separator = request.nulSeparated ? '\0' : '\n';
         std::size_t start = 0;
@@ -93,12 +92,12 @@ InputList gatherInputs(const InputRequest &request) {
     }
     list.inputs.reserve(request.named.size() + listed.size());
     for (const std::filesystem::path &path : request.named) {
-        list.error = addInput(path.native(), request.recursive, list);
-        if (!list.error.empty()) return list;
+        std::string error = addInput(path.native(), request.recursive, list);
+        if (!error.empty()) return refusedBatch(std::move(error));
     }
     for (std::string &path : listed) {
-        list.error = addInput(std::move(path), request.recursive, list);
-        if (!list.error.empty()) return list;
+        std::string error = addInput(std::move(path), request.recursive, list);
+        if (!error.empty()) return refusedBatch(std::move(error));
     }
     return list;
 }

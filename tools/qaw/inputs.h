@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
+
 namespace qaw::tool {
 
 // Paths are kept as plain strings: a batch holds millions, and a std::filesystem::path
@@ -37,10 +39,10 @@ struct SkippedFile {
 struct InputList {
     std::vector<Input> inputs;
     std::vector<std::filesystem::path> directories;  // the directories given with --recursive
-    std::string error;                 // why the list cannot be made; empty when it was
     std::vector<SkippedFile> skipped;  // files under the directories that are not documents
 };
 
-InputList gatherInputs(const InputRequest &request);
+// Fails (a refused batch) when a list or a directory cannot be read.
+Result<InputList> gatherInputs(const InputRequest &request);
 
 }  // namespace qaw::tool
