@@ -28,13 +28,13 @@ bool plainFace(std::string_view face) {
     return true;
 }
 
-[[noreturn]] void refuse(std::size_t line, const std::string &what) {
-    throw FacesError("line " + std::to_string(line) + ": " + what);
+FacesError refuse(std::size_t line, const std::string &what) {
+    return {"line " + std::to_string(line) + ": " + what};
 }
 
 }  // namespace
 
-Faces Faces::parse(std::string_view text) {
+host::Result<Faces, FacesError> Faces::parse(std::string_view text) {
     Faces faces;
     std::array<bool, kSelectors> given{};
     std::size_t number = 0;
@@ -45,21 +45,22 @@ Faces Faces::parse(std::string_view text) {
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == '#') continue;
         const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) refuse(number, "not of the form N = FACE");
+        if (equals == std::string_view::npos) return refuse(number, "not of the form N = FACE");
         const std::string_view left = trimmed(line.substr(0, equals));
         const std::string_view face = trimmed(line.substr(equals + 1));
         if (left.size() != 1 || left[0] < '1' || left[0] > '0' + static_cast<int>(kSelectors)) {
-            refuse(number, "selector '" + std::string(left) + "' is not 1 to 8");
+            return refuse(number, "selector '" + std::string(left) + "' is not 1 to 8");
         }
         const auto selector = static_cast<std::uint32_t>(left[0] - '0');
         if (given[selector - 1]) {
-            refuse(number, "selector " + std::to_string(selector) + " is given a face twice");
+            return refuse(number,
+                          "selector " + std::to_string(selector) + " is given a face twice");
         }
-        if (face.empty()) refuse(number, "no face for selector " + std::to_string(selector));
+        if (face.empty()) return refuse(number, "no face for selector " + std::to_string(selector));
         if (face.size() > kLongestFace || !plainFace(face)) {
-            refuse(number, "the face of selector " + std::to_string(selector) +
-                               " is no family name (it holds quotes, markup, control "
-                               "characters, or more than 100 bytes)");
+            return refuse(number, "the face of selector " + std::to_string(selector) +
+                                      " is no family name (it holds quotes, markup, control "
+                                      "characters, or more than 100 bytes)");
         }
         given[selector - 1] = true;
         faces.faces_[selector - 1] = std::string(face);
@@ -67,18 +68,19 @@ Faces Faces::parse(std::string_view text) {
     return faces;
 }
 
-Faces Faces::load(const std::filesystem::path &path) {
+host::Result<Faces, FacesError> Faces::load(const std::filesystem::path &path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) throw FacesError("is a directory");
+    if (std::filesystem::is_directory(path, error)) return FacesError{"is a directory"};
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw FacesError(std::strerror(errno));
+    if (!in) return FacesError{std::strerror(errno)};
     // Eight lines are all a faces file needs: a larger file is not one (nor is a device
     // that never ends).
     std::string text(kLargestFile + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) throw FacesError("cannot be read");
+    if (in.bad()) return FacesError{"cannot be read"};
     text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kLargestFile) throw FacesError("is larger than a faces file can be (64 KiB)");
+    if (text.size() > kLargestFile)
+        return FacesError{"is larger than a faces file can be (64 KiB)"};
     return parse(text);
 }
 

@@ -11,19 +11,20 @@
 namespace {
 
 using qaw::render::Faces;
-using qaw::render::FacesError;
 
 TEST(Faces, EverySelectorIsMonospacedUnlessMapped) {
-    const Faces faces = Faces::parse(
-        "# what the printer did\r\n\n  2 = Times New Roman  \r\n8=Lucida Console\n   # aside\n");
+    const Faces faces =
+        Faces::parse(
+            "# what the printer did\r\n\n  2 = Times New Roman  \r\n8=Lucida Console\n   # aside\n")
+            .value();
     EXPECT_EQ(faces.face(1), "Courier New");
     EXPECT_EQ(faces.face(2), "Times New Roman");
     EXPECT_EQ(faces.face(8), "Lucida Console");
     EXPECT_EQ(faces.face(3), "Courier New");
     // A number outside 1 to 8 stands for selector 1.
     EXPECT_EQ(faces.face(0), "Courier New");
-    EXPECT_EQ(Faces::parse("1 = Arial").face(9), "Arial");
-    EXPECT_EQ(Faces::parse("").face(5), "Courier New");
+    EXPECT_EQ(Faces::parse("1 = Arial")->face(9), "Arial");
+    EXPECT_EQ(Faces::parse("")->face(5), "Courier New");
 }
 
 TEST(Faces, ABadLineIsNamedWithWhatIsWrong) {
@@ -43,13 +44,10 @@ TEST(Faces, ABadLineIsNamedWithWhatIsWrong) {
         {"6 = Tab\tFace", "line 1: the face of selector 6 is no family name"},
     };
     for (const auto &c : cases) {
-        try {
-            (void)Faces::parse(c.text);
-            ADD_FAILURE() << c.text << ": taken";
-        } catch (const FacesError &error) {
-            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0U)
-                << c.text << ": " << error.what();
-        }
+        const auto parsed = Faces::parse(c.text);
+        ASSERT_FALSE(parsed) << c.text << ": taken";
+        EXPECT_TRUE(parsed.error().reason.starts_with(c.message))
+            << c.text << ": " << parsed.error().reason;
     }
 }
 

@@ -166,12 +166,12 @@ Result<ConvertPlan> planConvert(const ConvertOptions &options) {
         return refuse("convert", error.what());
     }
     if (options.faces) {
-        try {
-            plan.faces = render::Faces::load(*options.faces);
-        } catch (const render::FacesError &error) {
+        host::Result<render::Faces, render::FacesError> faces = render::Faces::load(*options.faces);
+        if (!faces) {
             return refuse(options.faces->string(),
-                          std::string("not a faces file (--faces): ") + error.what());
+                          "not a faces file (--faces): " + faces.error().reason);
         }
+        plan.faces = std::move(*faces);
     }
     (void)processUmask();  // read once, before the workers start
 

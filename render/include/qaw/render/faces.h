@@ -7,9 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "qaw/host/result.h"
 
 namespace qaw::render {
 
@@ -19,9 +20,9 @@ inline constexpr std::string_view kMonospacedFace = "Courier New";
 inline constexpr std::string_view kMonospacedAlternate = "Courier";
 inline constexpr std::string_view kFallbackFamily = "monospace";
 
-class FacesError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
+// Why a faces file was refused: one line for a person.
+struct FacesError {
+    std::string reason;
 };
 
 class Faces {
@@ -36,10 +37,10 @@ class Faces {
     // Every selector in the monospaced face.
     Faces() = default;
     // A faces file's text: lines "N = FACE" (N 1 to 8, FACE a family name), blank lines and
-    // lines starting with # aside. Throws FacesError naming the line and what is wrong.
-    static Faces parse(std::string_view text);
-    // Reads and parses a faces file; FacesError names the reason.
-    static Faces load(const std::filesystem::path &path);
+    // lines starting with # aside. Fails naming the line and what is wrong.
+    static host::Result<Faces, FacesError> parse(std::string_view text);
+    // Reads and parses a faces file; the failure names the reason.
+    static host::Result<Faces, FacesError> load(const std::filesystem::path &path);
 
     // The face of the selector a number stands for.
     std::string_view face(std::uint32_t number) const { return faces_[selector(number) - 1]; }
