@@ -1,10 +1,12 @@
 #include "conversion.h"
 
 #include <memory>
+#include <vector>
 
 #include "judge.h"
 #include "qaw/host/memory_file.h"
 #include "qaw/salvage/covering_file.h"
+#include "qaw/salvage/weigh.h"
 #include "staged_file.h"
 
 namespace qaw::python {
@@ -110,25 +112,21 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
 }
 
 SalvageResult salvageSource(const host::Module &module, const Source &source) {
-    salvage::Result salvaged = salvage::salvage(source.whole());
-    const auto refuse = [&](const std::string &why) {
-        DocumentError error = refused(source, judge(module, source));
-        error.reason = why;
-        return error;
-    };
-    if (!salvaged.ok()) throw refuse("salvage recovers nothing: " + salvaged.refusal);
-    if (!salvaged.report.damaged() && judge(module, source).kind != salvage::Kind::Document) {
-        // Salvage takes the texts where the module takes them: its image would be the same
-        // damaged document.
-        throw refuse("salvage recovers no more than the module reads (" +
-                     salvage::describe(salvaged.report) + "); nothing was written");
+    const std::vector<std::uint8_t> bytes = source.whole();
+    const WholeRead own = readWhole(module, bytes);
+    const salvage::Verdict judged = salvage::judge(bytes, own.read());
+    salvage::Result salvaged = salvage::salvage(bytes);
+    // A sound document that salvage leaves as it is: the same document.
+    if (salvaged.ok() && !salvaged.report.damaged() && judged.kind == salvage::Kind::Document) {
+        return {std::move(salvaged.image), salvaged.report};
     }
-    // The image is what the module will be given: it must read.
-    host::MemoryFile file(salvaged.image);
-    render::StringOutput discard;
-    const render::CodePage plain;
-    if (!render::convert(module, file.hostFile(), render::Format::Events, plain, discard).ok()) {
-        throw refuse("the salvaged image does not read; nothing was written");
+    // Weighed as qaw salvage weighs it, so that both write an image of the same files.
+    const WholeRead image = salvaged.ok() ? readWhole(module, salvaged.image) : WholeRead{};
+    const salvage::Weighing weighing = salvage::weigh(salvaged, own.yield(), image.yield());
+    if (!weighing.recoversMore) {
+        DocumentError error = refused(source, judged);
+        error.reason = weighing.why + (salvaged.ok() ? "; nothing was written" : "");
+        throw error;
     }
     return {std::move(salvaged.image), salvaged.report};
 }

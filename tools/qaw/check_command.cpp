@@ -56,9 +56,7 @@ Finding check(const host::Module &module, const std::filesystem::path &path) {
     file.observe(watch);
     finding.found = examine(module, file.hostFile(), *bytes, Reach::Whole);
     if (finding.found.verdict == Verdict::Damaged) {
-        finding.salvage = weighSalvage(
-            module, *bytes,
-            finding.found.readToTheEnd ? std::optional(finding.found.characters) : std::nullopt);
+        finding.salvage = weighSalvage(module, *bytes, finding.found);
         finding.salvage->salvaged.image = {};  // only the report is told
     }
     if (finding.found.verdict == Verdict::Document) {
@@ -75,8 +73,9 @@ Finding check(const host::Module &module, const std::filesystem::path &path) {
 std::string salvageSentence(const SalvageChoice &choice) {
     if (!choice.salvaged.ok()) return "salvage recovers nothing: " + choice.salvaged.refusal;
     const std::string figures = salvage::describe(choice.salvaged.report);
-    return choice.recoversMore ? "salvage reads what is left: " + figures
-                               : "salvage recovers no more than the module reads: " + figures;
+    return choice.weighing.recoversMore
+               ? "salvage reads what is left: " + figures
+               : "salvage recovers no more than the module reads: " + figures;
 }
 
 void print(const std::filesystem::path &path, const Finding &finding, bool json) {
@@ -93,7 +92,7 @@ void print(const std::filesystem::path &path, const Finding &finding, bool json)
         if (!found.reason.empty()) object.field("reason", found.reason);
         if (finding.salvage) {
             const salvage::Result &salvaged = finding.salvage->salvaged;
-            object.field("salvageable", finding.salvage->recoversMore);
+            object.field("salvageable", finding.salvage->weighing.recoversMore);
             if (salvaged.ok()) {
                 salvageFields(object, salvaged.report);
             } else {

@@ -105,15 +105,13 @@ Converted refused(const Conversion &conversion, const Job &job, const InputFile 
     try {
         host::FdFile probe(input.fd.get());
         const Examination read = examine(conversion.module, probe.hostFile(), bytes, Reach::Whole);
-        const SalvageChoice choice =
-            weighSalvage(conversion.module, bytes,
-                         read.readToTheEnd ? std::optional(read.characters) : std::nullopt);
+        const SalvageChoice choice = weighSalvage(conversion.module, bytes, read);
         if (!conversion.salvage) {
             Converted done = failure(Verdict::Damaged, damage);
-            done.result.salvageable = choice.recoversMore;
+            done.result.salvageable = choice.weighing.recoversMore;
             return done;
         }
-        if (choice.recoversMore) {
+        if (choice.weighing.recoversMore) {
             own.output.reset();  // salvage writes an output of its own
             return convertImage(conversion, job, input, choice.salvaged, damage);
         }

@@ -52,7 +52,7 @@ Verdict verdictOf(salvage::Kind kind) {
 Examination examine(const host::Module &module, HostFile &file, std::span<const std::uint8_t> bytes,
                     Reach reach) {
     Examination found;
-    salvage::Coverage coverage;
+    salvage::Coverage &coverage = found.coverage;
     salvage::CoveringFile covering(file, coverage);
     CharacterCounter counter(reach);
     salvage::ReadEnd end = salvage::ReadEnd::Ended;
@@ -79,6 +79,7 @@ Examination examine(const host::Module &module, HostFile &file, std::span<const 
         }
     }
     found.characters = counter.count;
+    found.end = end;
     found.readToTheEnd = end == salvage::ReadEnd::Ended && reach == Reach::Whole;
     // A read stopped early took less than the structure says on purpose: no comparison.
     const bool whole = reach == Reach::Whole || end != salvage::ReadEnd::Ended;
@@ -87,6 +88,10 @@ Examination examine(const host::Module &module, HostFile &file, std::span<const 
     found.reason = std::move(verdict.reason);
     found.warnings = std::move(verdict.warnings);
     return found;
+}
+
+salvage::Yield yieldOf(const Examination &found) {
+    return {{found.end, &found.coverage}, found.characters};
 }
 
 std::optional<std::string> noTextWarning(std::uint64_t size, std::uint64_t characters) {

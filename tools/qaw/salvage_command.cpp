@@ -47,41 +47,23 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
     const Examination found = examine(*module, file.hostFile(), *bytes, Reach::Whole);
     const std::string damage =
         found.verdict == Verdict::Damaged ? "damaged: " + found.reason + "; " : "";
-    // Weighed as check and convert --salvage weigh it, so that all three agree on whether
-    // salvage recovers something.
-    const SalvageChoice choice = weighSalvage(
-        *module, *bytes, found.readToTheEnd ? std::optional(found.characters) : std::nullopt);
+    // Weighed as every host weighs it, so that all agree on whether salvage recovers something.
+    const SalvageChoice choice = weighSalvage(*module, *bytes, found);
     const salvage::Result &salvaged = choice.salvaged;
-    if (!salvaged.ok()) {
-        reportError(name, damage + "salvage recovers nothing: " + salvaged.refusal);
-        return kExitFailed;
-    }
-    if (!salvaged.report.damaged()) {
-        if (found.verdict == Verdict::Document) {
-            try {
-                writeWholeFile(options.output, salvaged.image);
-            } catch (const std::exception &error) {
-                reportError(options.output.string(), error.what());
-                return kExitFailed;
-            }
-            reportError(name, "sound: nothing to salvage; " + options.output.string() +
-                                  " holds the same document");
-            return kExitOk;
+    if (salvaged.ok() && !salvaged.report.damaged() && found.verdict == Verdict::Document) {
+        try {
+            writeWholeFile(options.output, salvaged.image);
+        } catch (const std::exception &error) {
+            reportError(options.output.string(), error.what());
+            return kExitFailed;
         }
-        // Salvage takes the texts where the module takes them: its image would be the same
-        // damaged document.
-        reportError(name, damage + "salvage recovers no more than the module reads (" +
-                              salvage::describe(salvaged.report) + "); nothing was written");
-        return kExitFailed;
+        reportError(name, "sound: nothing to salvage; " + options.output.string() +
+                              " holds the same document");
+        return kExitOk;
     }
-    // The image is what the module will be given: it must read, or it is not written.
-    if (!imageCharacters(*module, salvaged.image)) {
-        reportError(name, damage + "the salvaged image does not read; nothing was written");
-        return kExitFailed;
-    }
-    if (!choice.recoversMore) {
-        reportError(name, damage + "salvage recovers no more than the module reads (" +
-                              salvage::describe(salvaged.report) + "); nothing was written");
+    if (!choice.weighing.recoversMore) {
+        reportError(name,
+                    damage + choice.weighing.why + (salvaged.ok() ? "; nothing was written" : ""));
         return kExitFailed;
     }
     try {

@@ -38,26 +38,16 @@ Result<std::vector<std::uint8_t>> wholeFile(int fd) {
     return bytes;
 }
 
-std::optional<std::uint64_t> imageCharacters(const host::Module &module,
-                                             const std::vector<std::uint8_t> &image) {
-    host::MemoryFile file(image);
-    const Examination found = examine(module, file.hostFile(), image, Reach::Whole);
-    if (found.verdict != Verdict::Document) return std::nullopt;
-    return found.characters;
-}
-
 SalvageChoice weighSalvage(const host::Module &module, std::span<const std::uint8_t> bytes,
-                           std::optional<std::uint64_t> moduleCharacters) {
+                           const Examination &own) {
     SalvageChoice choice;
     choice.salvaged = salvage::salvage(bytes);
-    if (!choice.salvaged.ok()) return choice;
-    if (const auto characters = imageCharacters(module, choice.salvaged.image)) {
-        choice.imageCharacters = *characters;
-        // Entries mended from one another put texts where the module's own read misplaces
-        // them: that read is no measure then.
-        choice.recoversMore = *characters > moduleCharacters.value_or(0) ||
-                              (choice.salvaged.report.recordsMended != 0 && *characters > 0);
+    Examination image;
+    if (choice.salvaged.ok()) {
+        host::MemoryFile file(choice.salvaged.image);
+        image = examine(module, file.hostFile(), choice.salvaged.image, Reach::Whole);
     }
+    choice.weighing = salvage::weigh(choice.salvaged, yieldOf(own), yieldOf(image));
     return choice;
 }
 

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "examine.h"
 #include "failure.h"
 #include "json.h"
 #include "qaw/host/module.h"
 #include "qaw/salvage/salvage.h"
+#include "qaw/salvage/weigh.h"
 
 namespace qaw::tool {
 
@@ -31,22 +33,14 @@ Result<void> checkBeginning(int fd);
 // error, or a file over the limit).
 Result<std::vector<std::uint8_t>> wholeFile(int fd);
 
-// What salvage makes of a damaged document, weighed against the module's own read of it:
-// the characters that read yields when it reaches the document's end, else nothing, since a
-// read that fails is no output.
+// What salvage makes of a damaged document, weighed against the module's own read of it.
 struct SalvageChoice {
     salvage::Result salvaged;
-    std::uint64_t imageCharacters = 0;  // what the module reads of the image
-    // The image reads to its end and yields more characters than the module's own read, or
-    // salvage mended entries that the module's read follows wrongly.
-    bool recoversMore = false;
+    salvage::Weighing weighing;  // salvage's own, which every host shares
 };
+// own: the module's whole read of bytes.
 SalvageChoice weighSalvage(const host::Module &module, std::span<const std::uint8_t> bytes,
-                           std::optional<std::uint64_t> moduleCharacters);
-
-// Whether the module opens the image and reads it to its end, and its characters.
-std::optional<std::uint64_t> imageCharacters(const host::Module &module,
-                                             const std::vector<std::uint8_t> &image);
+                           const Examination &own);
 
 // The figures as fields of a JSON line: "salvage" (the line for a person), the records and
 // text bytes recovered and known, and what was supplied and dropped.

@@ -6,10 +6,15 @@
 #include <span>
 #include <string>
 
+#include "qaw/host/document.h"
+#include "qaw/host/events.h"
 #include "qaw/host/memory_file.h"
 #include "qaw/host/module.h"
 #include "qaw/render/convert.h"
+#include "qaw/salvage/covering_file.h"
 #include "qaw/salvage/salvage.h"
+#include "qaw/salvage/verdict.h"
+#include "qaw/salvage/weigh.h"
 #include "viewer_status.h"
 
 namespace {
@@ -24,14 +29,18 @@ struct Downloads {
 
 Downloads downloads;
 
+const qaw::host::Module &theModule() {
+    static const auto module = qaw::host::Module::load();
+    return *module;
+}
+
 // The document in bytes as format; false with why set when it cannot be written.
 bool write(std::span<const std::uint8_t> bytes, render::Format format) {
-    static const auto module = qaw::host::Module::load();
     static const render::CodePage codePage;
     qaw::host::MemoryFile file(bytes);
     render::StringOutput output;
     const render::ConvertResult result =
-        render::convert(*module, file.hostFile(), format, codePage, output,
+        render::convert(theModule(), file.hostFile(), format, codePage, output,
                         {render::titleFromPath(downloads.name), {}});
     if (!result.ok()) {
         downloads.why = result.reason;
@@ -41,17 +50,58 @@ bool write(std::span<const std::uint8_t> bytes, render::Format format) {
     return true;
 }
 
-// What qaw salvage writes: the rebuilt image of a document it recovers more of than the
-// module reads, when that image reads.
+class CharacterCounter : public qaw::host::EventSink {
+  public:
+    void characters(std::span<const std::uint8_t> bytes) override { count += bytes.size(); }
+    std::uint64_t count = 0;
+};
+
+// The module's read of bytes to their end, as salvage's weighing takes it.
+struct WholeRead {
+    qaw::salvage::Coverage coverage;
+    qaw::salvage::ReadEnd end = qaw::salvage::ReadEnd::Refused;
+    std::uint64_t characters = 0;
+    qaw::salvage::Yield yield() const { return {{end, &coverage}, characters}; }
+};
+
+void readWhole(const qaw::host::Module &module, std::span<const std::uint8_t> bytes,
+               WholeRead &out) {
+    qaw::host::MemoryFile file(bytes);
+    qaw::salvage::CoverageRecorder recorder(out.coverage);
+    file.observe(recorder);
+    CharacterCounter counter;
+    if (auto document = qaw::host::Document::open(module, file.hostFile(), counter)) {
+        out.end = qaw::salvage::ReadEnd::Ended;
+        for (qaw::host::ReadResult result = document->read();
+             result != qaw::host::ReadResult::Ended; result = document->read()) {
+            if (result == qaw::host::ReadResult::Failed) {
+                out.end = qaw::salvage::ReadEnd::Failed;
+                break;
+            }
+        }
+    }
+    out.characters = counter.count;
+}
+
+// What qaw salvage writes: the rebuilt image of a document, weighed as qaw salvage weighs it.
 bool salvaged(std::span<const std::uint8_t> bytes, render::Format format, bool image) {
     const qaw::salvage::Result result = qaw::salvage::salvage(bytes);
-    if (!result.ok()) {
-        downloads.why = "salvage recovers nothing: " + result.refusal;
-        return false;
-    }
-    if (!result.report.damaged()) {
-        downloads.why = "salvage recovers no more than the module reads";
-        return false;
+    WholeRead own;
+    readWhole(theModule(), bytes, own);
+    WholeRead read;
+    if (result.ok()) readWhole(theModule(), result.image, read);
+    // A sound document that salvage leaves as it is is the same document, which qaw salvage
+    // writes too; otherwise the weighing decides.
+    const bool same =
+        result.ok() && !result.report.damaged() &&
+        qaw::salvage::judge(bytes, {own.end, &own.coverage}).kind == qaw::salvage::Kind::Document;
+    if (!same) {
+        const qaw::salvage::Weighing weighing =
+            qaw::salvage::weigh(result, own.yield(), read.yield());
+        if (!weighing.recoversMore) {
+            downloads.why = weighing.why;
+            return false;
+        }
     }
     if (!write(result.image, format)) {
         downloads.why = "the salvaged image does not read";
