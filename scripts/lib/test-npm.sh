@@ -28,7 +28,9 @@ cp "$QAW_ROOT"/tests/npm/*.test.mjs "$QAW_ROOT"/tests/npm/*.html .
 
 echo "== npm: the package and the viewer's core in Node"
 "$QAW_ROOT/build/test/tests/salvage/campaign_files" "$QAW_ROOT/samples" "$out/campaign" >/dev/null
+/usr/bin/python3 "$QAW_ROOT/tests/independent/salvage_cases.py" "$qaw" "$out/independent"
 QAW="$qaw" QAW_SAMPLES="$samples" QAW_CAMPAIGN="$out/campaign" QAW_WEB_PACKAGE="$installed" \
+  QAW_INDEPENDENT="$out/independent" \
   timeout 600 node --test --test-reporter=spec ./*.test.mjs "$QAW_ROOT/tests/web/"
 
 echo "== npm: the viewer's browser tests on the installed package, and its element"

@@ -33,5 +33,6 @@ wheel=$(ls "$out"/dist/qawfilter-*.whl)
 # The independent generator's damaged documents, with qaw check's word on salvaging each.
 "$python" tests/independent/salvage_cases.py "$qaw" "$out/independent"
 # From another folder, so that the package comes from the venv and not from python/.
-(cd "$out" && QAW_COMMAND="$qaw" QAW_INDEPENDENT="$QAW_ROOT/$out/independent" QAW_PYTHON_WHEEL="$QAW_ROOT/$wheel" timeout 900 \
+(cd "$out" && QAW_COMMAND="$qaw" QAW_INDEPENDENT="$QAW_ROOT/$out/independent" \
+  QAW_PYTHON_WHEEL="$QAW_ROOT/$wheel" timeout 900 \
   venv/bin/python -m pytest -q -p no:cacheprovider "$QAW_ROOT/python/tests")

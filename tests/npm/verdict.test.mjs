@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
+import { pathToFileURL } from 'node:url';
 import { open, QawError } from 'qawfilter';
 
 const campaign = process.env.QAW_CAMPAIGN;
@@ -35,4 +36,48 @@ test('the package gives the judge\'s verdict on every case of the damage campaig
     assert.deepEqual(differ.slice(0, 5), [], `${differ.length} of ${cases.length} differ`);
     // The campaign holds sound and damaged files both.
     assert.ok(kinds.has('document') && kinds.has('damaged'), [...kinds].join(', '));
+  });
+
+// The viewer's salvage downloads are made of the very damaged files that qaw salvage writes
+// an image of: those qaw check calls salvageable, over the independent generator's damaged
+// documents. QAW_INDEPENDENT: the folder tests/independent/salvage_cases.py wrote.
+const independent = process.env.QAW_INDEPENDENT;
+
+test('salvage downloads are offered where qaw check says salvageable',
+  { skip: (!independent || !process.env.QAW_WEB_PACKAGE) && 'QAW_INDEPENDENT is not set' },
+  async () => {
+    const { DOWNLOAD } = await import(pathToFileURL(
+      path.resolve(process.env.QAW_WEB_PACKAGE, 'core', 'numbers.js')).href);
+    const cases = readFileSync(path.join(independent, 'expected.jsonl'), 'utf8').trim()
+      .split('\n').map((line) => JSON.parse(line));
+    const differ = [];
+    const seen = new Set();
+    for (const { file, salvageable } of cases) {
+      const bytes = readFileSync(path.join(independent, 'cases', file));
+      let download;
+      try {
+        download = (await open(bytes)).download;
+      } catch (error) {
+        assert.ok(error instanceof QawError, `${file}: ${error.stack}`);
+        download = error.download;
+      }
+      let offered = false;
+      if (download) {
+        for (const which of [DOWNLOAD.kDownloadSalvaged, DOWNLOAD.kDownloadSalvagedText]) {
+          try {
+            download(which);
+            offered = true;
+          } catch (error) {
+            assert.ok(error instanceof QawError && error.reason === 'download', error.stack);
+            offered = false;
+          }
+          if (offered !== salvageable) differ.push({ file, which, salvageable });
+        }
+      } else if (salvageable) {
+        differ.push({ file, salvageable, download: 'none' });
+      }
+      seen.add(salvageable);
+    }
+    assert.deepEqual(differ.slice(0, 5), [], `${differ.length} of ${cases.length} differ`);
+    assert.deepEqual([...seen].sort(), [false, true], 'salvaged and refused cases both');
   });
