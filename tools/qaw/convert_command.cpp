@@ -343,8 +343,15 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
     const RunFacts facts{std::string(render::formatName(plan->format)), options.codePage,
                          module->path().string(), module->formatName(), moduleBuild(*module)};
     try {
-        if (options.resume)
-            skip = resumeFrom(*options.report, plan->batch.jobs, plan->list.skipped);
+        if (options.resume) {
+            Result<std::vector<bool>> resumed =
+                resumeFrom(*options.report, plan->batch.jobs, plan->list.skipped);
+            if (!resumed) {
+                reportError("--report", resumed.error().reason);
+                return kExitFailed;
+            }
+            skip = std::move(*resumed);
+        }
         if (options.report) report.emplace(*options.report, options.resume);
         // Every file examined is counted: those that are not documents too.
         for (const SkippedFile &file : plan->list.skipped) {

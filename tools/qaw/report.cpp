@@ -131,14 +131,12 @@ void ReportWriter::close() {
     fd_.reset();
 }
 
-void scanReport(
+Result<void> scanReport(
     const std::filesystem::path &path,
     const std::function<void(std::size_t, std::optional<ReportEntry> &, std::string_view)> &each,
     bool parse) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error(path.string() + ": " + std::generic_category().message(errno));
-    }
+    if (!in) return unreadable(path.string() + ": " + std::generic_category().message(errno));
     std::string text;
     for (std::size_t number = 0; std::getline(in, text); ++number) {
         std::optional<ReportEntry> entry;
@@ -148,13 +146,13 @@ void scanReport(
         }
         each(number, entry, text);
     }
-    if (in.bad()) {
-        throw std::runtime_error(path.string() + ": " + std::generic_category().message(errno));
-    }
+    if (in.bad()) return unreadable(path.string() + ": " + std::generic_category().message(errno));
+    return {};
 }
 
-std::vector<bool> resumeFrom(const std::filesystem::path &path, const std::vector<Job> &jobs,
-                             const std::vector<SkippedFile> &skipped) {
+Result<std::vector<bool>> resumeFrom(const std::filesystem::path &path,
+                                     const std::vector<Job> &jobs,
+                                     const std::vector<SkippedFile> &skipped) {
     std::vector<bool> done(jobs.size(), false);
     std::error_code missing;
     if (!std::filesystem::exists(path, missing)) return done;
@@ -167,33 +165,36 @@ std::vector<bool> resumeFrom(const std::filesystem::path &path, const std::vecto
     std::vector<std::size_t> keptOfJob(jobs.size(), kNone);
     std::unordered_map<std::string, std::size_t> keptOfOther;  // another run's inputs
     std::size_t count = 0;
-    scanReport(path, [&](std::size_t number, std::optional<ReportEntry> &entry, std::string_view) {
-        count = number + 1;
-        if (!entry) return;
-        if (skippedAgain.contains(entry->input)) return;
-        const auto job = jobOf.find(entry->input);
-        if (job == jobOf.end()) {
-            keptOfOther[entry->input] = number;
-            return;
-        }
-        const bool whole = entry->result.outcome == Outcome::Converted &&
-                           entry->output == jobs[job->second].output && entry->stamp &&
-                           jobs[job->second].existing == entry->stamp;
-        done[job->second] = whole;
-        keptOfJob[job->second] = whole ? number : kNone;
-    });
+    const Result<void> scanned = scanReport(
+        path, [&](std::size_t number, std::optional<ReportEntry> &entry, std::string_view) {
+            count = number + 1;
+            if (!entry) return;
+            if (skippedAgain.contains(entry->input)) return;
+            const auto job = jobOf.find(entry->input);
+            if (job == jobOf.end()) {
+                keptOfOther[entry->input] = number;
+                return;
+            }
+            const bool whole = entry->result.outcome == Outcome::Converted &&
+                               entry->output == jobs[job->second].output && entry->stamp &&
+                               jobs[job->second].existing == entry->stamp;
+            done[job->second] = whole;
+            keptOfJob[job->second] = whole ? number : kNone;
+        });
+    if (!scanned) return scanned.error();
     std::vector<bool> keep(count, false);
     for (const std::size_t number : keptOfJob) {
         if (number != kNone) keep[number] = true;
     }
     for (const auto &[input, number] : keptOfOther) keep[number] = true;
     OutputFile rewritten(path);
-    scanReport(
+    const Result<void> copied = scanReport(
         path,
         [&](std::size_t number, std::optional<ReportEntry> &, std::string_view text) {
             if (number < keep.size() && keep[number]) rewritten.output().write(text);
         },
         false);
+    if (!copied) return copied.error();
     rewritten.commit();
     return done;
 }

@@ -57,9 +57,9 @@ class ReportWriter {
 
 // Calls each(number, entry, text) for every line of a report, numbered from 0, with its text
 // (newline included); entry is empty for a line that is not JSON or not a report line, and
-// for a last line without its newline (cut short by a killed run). Throws
-// std::runtime_error when the file cannot be read. Without parse, entry is always empty.
-void scanReport(
+// for a last line without its newline (cut short by a killed run). Fails when the file
+// cannot be read. Without parse, entry is always empty.
+Result<void> scanReport(
     const std::filesystem::path &path,
     const std::function<void(std::size_t, std::optional<ReportEntry> &, std::string_view)> &each,
     bool parse = true);
@@ -68,8 +68,9 @@ void scanReport(
 // The report is rewritten without the lines of the inputs that are to be converted again
 // (and without lines cut short), so each input keeps one line. Two passes over the file, so
 // that memory holds a line number per input rather than the report.
-// Throws as scanReport does, and render::OutputError when the report cannot be rewritten.
-std::vector<bool> resumeFrom(const std::filesystem::path &path, const std::vector<Job> &jobs,
-                             const std::vector<SkippedFile> &skipped);
+// Fails as scanReport does; throws render::OutputError when the report cannot be rewritten.
+Result<std::vector<bool>> resumeFrom(const std::filesystem::path &path,
+                                     const std::vector<Job> &jobs,
+                                     const std::vector<SkippedFile> &skipped);
 
 }  // namespace qaw::tool

@@ -24,18 +24,17 @@ int runReport(const ReportOptions &options) {
     std::size_t lines = 0;
     std::size_t unreadable = 0;
     for (const std::filesystem::path &path : options.reports) {
-        try {
-            scanReport(path,
-                       [&](std::size_t, std::optional<ReportEntry> &entry, std::string_view text) {
-                           if (entry) {
-                               ++lines;
-                               last.insert_or_assign(entry->input, std::move(*entry));
-                           } else if (text.find_first_not_of(" \t\r\n") != std::string_view::npos) {
-                               ++unreadable;
-                           }
-                       });
-        } catch (const std::exception &error) {
-            reportError("report", error.what());
+        const Result<void> scanned = scanReport(
+            path, [&](std::size_t, std::optional<ReportEntry> &entry, std::string_view text) {
+                if (entry) {
+                    ++lines;
+                    last.insert_or_assign(entry->input, std::move(*entry));
+                } else if (text.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+                    ++unreadable;
+                }
+            });
+        if (!scanned) {
+            reportError("report", scanned.error().reason);
             return kExitFailed;
         }
     }
