@@ -31,7 +31,7 @@ echo "== npm: the package and the viewer's core in Node"
 /usr/bin/python3 "$QAW_ROOT/tests/independent/salvage_cases.py" "$qaw" "$out/independent"
 QAW="$qaw" QAW_SAMPLES="$samples" QAW_CAMPAIGN="$out/campaign" QAW_WEB_PACKAGE="$installed" \
   QAW_INDEPENDENT="$out/independent" \
-  timeout 600 node --test --test-reporter=spec ./*.test.mjs "$QAW_ROOT/tests/web/"
+  timeout 600 node --test ./*.test.mjs "$QAW_ROOT/tests/web/"
 
 echo "== npm: the viewer's browser tests on the installed package, and its element"
 QAW_VIEWER_SERVE=$out/consumer QAW_VIEWER_WASM=$installed/core/qaw-module.wasm \
