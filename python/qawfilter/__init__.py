@@ -399,13 +399,6 @@ def _umask() -> int:
     return mask
 
 
-def _warnings(replaced: int, codepage: str) -> Tuple[str, ...]:
-    if not replaced:
-        return ()
-    count = "1 byte stands" if replaced == 1 else f"{replaced} bytes stand"
-    return (f"{count} for no character in code page {codepage} and became U+FFFD",)
-
-
 def convert(source: Source, to: str = "text", out=None, *, codepage: str = DEFAULT_CODEPAGE,
             salvage: bool = False, sync: bool = True) -> Conversion:
     """Converts a document to ``to`` (``"text"``, ``"html"``, ``"odt"`` or ``"events"``).
@@ -422,13 +415,12 @@ def convert(source: Source, to: str = "text", out=None, *, codepage: str = DEFAU
     target = None
     if out is not None and not hasattr(out, "write"):
         target = os.fsencode(out)
-    data, replaced, report, damage, warnings = _qawfilter.convert(handle, to, codepage, target,
-                                                                  salvage, sync)
+    data, report, damage, warnings = _qawfilter.convert(handle, to, codepage, target, salvage,
+                                                        sync)
     if out is not None and target is None:
         out.write(data)
         data = None
-    return Conversion(to, data, tuple(warnings) + _warnings(replaced, codepage), _report(report),
-                      damage)
+    return Conversion(to, data, tuple(warnings), _report(report), damage)
 
 
 def salvage(source: Source, out=None) -> Salvage:

@@ -224,7 +224,7 @@ py::tuple convert(const std::shared_ptr<Source> &source, const std::string &form
         result.salvaged ? py::object(reportDict(*result.salvaged)) : py::object(py::none());
     py::list warnings;
     for (const std::string &warning : result.warnings) warnings.append(utf8(warning));
-    return py::make_tuple(bytes, result.replacedBytes, salvaged, utf8(result.damage), warnings);
+    return py::make_tuple(bytes, salvaged, utf8(result.damage), warnings);
 }
 
 py::tuple salvageDocument(const std::shared_ptr<Source> &source) {

@@ -5,6 +5,7 @@
 
 #include "judge.h"
 #include "qaw/host/memory_file.h"
+#include "qaw/render/warnings.h"
 #include "qaw/salvage/covering_file.h"
 #include "qaw/salvage/weigh.h"
 #include "staged_file.h"
@@ -53,6 +54,14 @@ salvage::ReadEnd readEnd(render::ConvertStatus status) {
     }
 }
 
+void addReplacedBytesWarning(ConversionResult &out, const render::ConvertResult &result,
+                             const ConversionRequest &request) {
+    if (auto warning =
+            render::replacedBytesWarning(result.replacedBytes, request.codePage->name())) {
+        out.warnings.push_back(std::move(*warning));
+    }
+}
+
 DocumentError refused(const Source &source, const salvage::Verdict &verdict) {
     return {verdict.kind == salvage::Kind::NotADocument ? Failure::NotADocument : Failure::Damaged,
             verdict.reason, source.name()};
@@ -88,8 +97,8 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
         judged = salvage::judge(source.whole(), {readEnd(result.status), &coverage});
         if (judged.kind == salvage::Kind::Document) {
             destination.keep(out.bytes);
-            out.replacedBytes = result.replacedBytes;
             out.warnings = std::move(judged.warnings);
+            addReplacedBytesWarning(out, result, request);
             return out;
         }
     }
@@ -105,7 +114,7 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
                             source.name()};
     }
     destination.keep(out.bytes);
-    out.replacedBytes = again.replacedBytes;
+    addReplacedBytesWarning(out, again, request);
     out.salvaged = salvaged.report;
     out.damage = judged.reason;
     return out;

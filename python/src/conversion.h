@@ -25,8 +25,8 @@ struct ConversionRequest {
 
 struct ConversionResult {
     std::string bytes;  // when there was no target
-    std::size_t replacedBytes = 0;
-    std::vector<std::string> warnings;        // the verdict's, on a sound document
+    // As qaw gives them: the verdict's on a sound document, then bytes that became U+FFFD.
+    std::vector<std::string> warnings;
     std::optional<salvage::Report> salvaged;  // the document was damaged and salvaged
     std::string damage;                       // salvaged: why the document was refused
 };

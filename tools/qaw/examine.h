@@ -1,26 +1,22 @@
 // What a file is: the judge's verdict on its bytes and on the module's read of them, which
-// check and convert share, and the warnings a conversion also gives.
+// check and convert share.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "outcome.h"
 #include "qaw/filter.h"
 #include "qaw/host/module.h"
 #include "qaw/render/convert.h"
+#include "qaw/render/warnings.h"
 #include "qaw/salvage/verdict.h"
 #include "qaw/salvage/weigh.h"
 
 namespace qaw::tool {
-
-// A file this large that yields no character is worth a warning: the smallest document
-// with text is well below it, and a zero-filled or cut tail is what usually leaves one empty.
-inline constexpr std::uint64_t kNoTextWarningBytes = 512;
 
 struct Examination {
     Verdict verdict = Verdict::NotADocument;
@@ -53,11 +49,9 @@ std::optional<salvage::ReadEnd> readEndOf(render::ConvertStatus status);
 // The tool's words for the judge's verdict.
 Verdict verdictOf(salvage::Kind kind);
 
-// The warning for a document of size bytes that yielded that many characters, if any.
-std::optional<std::string> noTextWarning(std::uint64_t size, std::uint64_t characters);
-
-// The warning for a conversion that wrote count bytes as U+FFFD because they stand for no
-// character in the code page, if any.
-std::optional<std::string> replacedBytesWarning(std::uint64_t count, std::string_view codePage);
+// The warnings' words, shared with the Python package.
+using render::kNoTextWarningBytes;
+using render::noTextWarning;
+using render::replacedBytesWarning;
 
 }  // namespace qaw::tool
