@@ -54,7 +54,8 @@ name; IBM437 (the default) shows bytes 0x01-0x1F and 0x7F as the screen's glyphs
 
 Damaged documents: ``check(source)`` gives the verdict of ``qaw check``;
 ``convert(..., salvage=True)`` converts what a damaged document still holds (the result's
-``salvage`` says how much), and ``salvage(source, out=...)`` writes it as a sound
+``salvaged_from`` says whether salvage's image or the module's own read, ``salvage`` how
+much salvage recovered), and ``salvage(source, out=...)`` writes it as a sound
 document.
 
 Errors are exceptions of this package, each with ``reason`` and ``filename``:
@@ -172,7 +173,8 @@ class Verdict:
 
     word: str
     reason: str = ""
-    warnings: Tuple[str, ...] = ()  # of a document: what the module leaves out of it
+    # of a document: what the module leaves out of it, that it yields no text
+    warnings: Tuple[str, ...] = ()
 
     def __str__(self) -> str:
         return f"{self.word}: {self.reason}" if self.reason else self.word
@@ -199,14 +201,18 @@ class SalvageReport:
 @dataclass(frozen=True)
 class Conversion:
     """The result of ``convert()``: the output's bytes when no ``out`` was given, the
-    warnings (as ``qaw`` gives them), and for a salvaged document what was recovered and
-    why it was refused."""
+    warnings (as ``qaw`` gives them), and for a salvaged document which read was written
+    (``salvaged_from``: ``"salvage"``, the image salvage rebuilt, or ``"module"``, the
+    module's own read, as salvage recovers no more; ``""`` for a sound document, as the
+    report of ``qaw convert --salvage`` says), what salvage recovered and why the document
+    was refused."""
 
     format: str
     data: Optional[bytes]
     warnings: Tuple[str, ...]
     salvage: Optional[SalvageReport] = None
     damage: str = ""
+    salvaged_from: str = ""
 
 
 @dataclass(frozen=True)
@@ -405,22 +411,25 @@ def convert(source: Source, to: str = "text", out=None, *, codepage: str = DEFAU
 
     ``out`` is a path (written whole or not at all), a binary file object (written once
     the conversion succeeded), or None (the result's ``data`` holds the bytes). With
-    ``salvage=True`` a damaged document is converted from what salvage recovers, and the
-    result's ``salvage`` says how much. An output path is flushed to disk before and after
+    ``salvage=True`` a damaged document is converted as ``qaw convert --salvage`` converts
+    it: from what salvage recovers when that is more than the module's own read, and
+    otherwise from the module's own read when it went to the end and found text; the
+    result's ``salvaged_from`` says which, ``salvage`` how much salvage recovered and
+    ``damage`` why the document was refused. An output path is flushed to disk before and after
     its rename, so that after a power loss it is the old file or the new one, whole;
     ``sync=False`` leaves that out for outputs that can be made again. Raises ``NotADocument``, ``Damaged`` (without
-    salvage, or when nothing can be recovered), ``Unreadable``, ``ValueError`` (an unknown
+    salvage, or when neither read leaves anything), ``Unreadable``, ``ValueError`` (an unknown
     format or code page) and ``OSError`` (the output cannot be written)."""
     handle = _source(source)
     target = None
     if out is not None and not hasattr(out, "write"):
         target = os.fsencode(out)
-    data, report, damage, warnings = _qawfilter.convert(handle, to, codepage, target, salvage,
-                                                        sync)
+    data, report, damage, warnings, salvaged_from = _qawfilter.convert(handle, to, codepage,
+                                                                       target, salvage, sync)
     if out is not None and target is None:
         out.write(data)
         data = None
-    return Conversion(to, data, tuple(warnings), _report(report), damage)
+    return Conversion(to, data, tuple(warnings), _report(report), damage, salvaged_from)
 
 
 def salvage(source: Source, out=None) -> Salvage:

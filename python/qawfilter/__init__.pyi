@@ -78,6 +78,7 @@ class Conversion:
     warnings: Tuple[str, ...]
     salvage: Optional[SalvageReport]
     damage: str
+    salvaged_from: str
 
 class Salvage:
     data: Optional[bytes]

@@ -16,6 +16,7 @@
 #include "layout.h"
 #include "paragraph_reader.h"
 #include "qaw/render/text_writer.h"
+#include "qaw/render/warnings.h"
 #include "qaw/salvage/verdict.h"
 #include "source.h"
 
@@ -224,7 +225,9 @@ py::tuple convert(const std::shared_ptr<Source> &source, const std::string &form
         result.salvaged ? py::object(reportDict(*result.salvaged)) : py::object(py::none());
     py::list warnings;
     for (const std::string &warning : result.warnings) warnings.append(utf8(warning));
-    return py::make_tuple(bytes, salvaged, utf8(result.damage), warnings);
+    static const char *const from[] = {"", "salvage", "module"};  // as qaw's report says
+    return py::make_tuple(bytes, salvaged, utf8(result.damage), warnings,
+                          from[static_cast<int>(result.salvagedFrom)]);
 }
 
 py::tuple salvageDocument(const std::shared_ptr<Source> &source) {
@@ -242,7 +245,14 @@ py::tuple check(const std::shared_ptr<Source> &source) {
     salvage::Verdict judged;
     {
         const py::gil_scoped_release release;
-        judged = judge(theModule(), *source);
+        const std::vector<std::uint8_t> bytes = source->whole();
+        const WholeRead read = readWhole(theModule(), bytes);
+        judged = salvage::judge(bytes, read.read());
+        if (judged.kind == salvage::Kind::Document) {
+            if (auto warning = render::noTextWarning(bytes.size(), read.characters)) {
+                judged.warnings.push_back(std::move(*warning));
+            }
+        }
     }
     py::list warnings;
     for (const std::string &warning : judged.warnings) warnings.append(utf8(warning));

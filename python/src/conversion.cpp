@@ -1,9 +1,13 @@
 #include "conversion.h"
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "judge.h"
+#include "qaw/host/document.h"
+#include "qaw/host/events.h"
 #include "qaw/host/memory_file.h"
 #include "qaw/render/warnings.h"
 #include "qaw/salvage/covering_file.h"
@@ -62,6 +66,34 @@ void addReplacedBytesWarning(ConversionResult &out, const render::ConvertResult 
     }
 }
 
+// Whether the module's read of bytes yields a character: it stops at the end of the first
+// paragraph that has one, as qaw's check for a document without text does.
+class FirstTextCounter final : public host::EventSink {
+  public:
+    void characters(std::span<const std::uint8_t> bytes) override { count += bytes.size(); }
+    host::ParagraphAnswer paragraphEnd() override {
+        return count > 0 ? host::ParagraphAnswer::Stop : host::ParagraphAnswer::Continue;
+    }
+    std::uint64_t count = 0;
+};
+
+bool yieldsText(const host::Module &module, std::span<const std::uint8_t> bytes) {
+    host::MemoryFile file(bytes);
+    FirstTextCounter counter;
+    if (auto document = host::Document::open(module, file.hostFile(), counter)) {
+        (void)document->read();  // to the stop, the end, or a failure: the count says which
+    }
+    return counter.count > 0;
+}
+
+// Salvage's weighing, which every host shares, of what it recovers against own, the
+// module's read of the file.
+salvage::Weighing weighSalvage(const host::Module &module, const salvage::Result &salvaged,
+                               const WholeRead &own) {
+    const WholeRead image = salvaged.ok() ? readWhole(module, salvaged.image) : WholeRead{};
+    return salvage::weigh(salvaged, own.yield(), image.yield());
+}
+
 DocumentError refused(const Source &source, const salvage::Verdict &verdict) {
     return {verdict.kind == salvage::Kind::NotADocument ? Failure::NotADocument : Failure::Damaged,
             verdict.reason, source.name()};
@@ -80,43 +112,62 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
                                const ConversionRequest &request) {
     ConversionResult out;
     const render::DocumentInfo info{titleOf(source)};
-    salvage::Verdict judged;
-    {
-        Destination destination(request, static_cast<std::size_t>(source.size()));
-        const std::unique_ptr<host::FdFile> file = source.reopen();
-        // The verdict compares what the conversion's reads took with the file's structure.
-        salvage::Coverage coverage;
-        salvage::CoverageRecorder recorder(coverage);
-        file->observe(recorder);
-        const render::ConvertResult result =
-            render::convert(module, file->hostFile(), request.format, *request.codePage,
-                            destination.output(), info);
-        if (result.status == render::ConvertStatus::Failed) {
-            throw DocumentError{Failure::Unreadable, result.reason, source.name()};
+    std::optional<Destination> own(std::in_place, request, static_cast<std::size_t>(source.size()));
+    const std::unique_ptr<host::FdFile> file = source.reopen();
+    // The verdict compares what the conversion's reads took with the file's structure.
+    salvage::Coverage coverage;
+    salvage::CoverageRecorder recorder(coverage);
+    file->observe(recorder);
+    const render::ConvertResult result = render::convert(module, file->hostFile(), request.format,
+                                                         *request.codePage, own->output(), info);
+    if (result.status == render::ConvertStatus::Failed) {
+        throw DocumentError{Failure::Unreadable, result.reason, source.name()};
+    }
+    const std::vector<std::uint8_t> bytes = source.whole();
+    salvage::Verdict judged = salvage::judge(bytes, {readEnd(result.status), &coverage});
+    if (judged.kind == salvage::Kind::Document) {
+        own->keep(out.bytes);
+        out.warnings = std::move(judged.warnings);
+        addReplacedBytesWarning(out, result, request);
+        if (source.size() > render::kNoTextWarningBytes && !yieldsText(module, bytes)) {
+            out.warnings.push_back(*render::noTextWarning(source.size(), 0));
         }
-        judged = salvage::judge(source.whole(), {readEnd(result.status), &coverage});
-        if (judged.kind == salvage::Kind::Document) {
-            destination.keep(out.bytes);
-            out.warnings = std::move(judged.warnings);
-            addReplacedBytesWarning(out, result, request);
-            return out;
-        }
+        return out;
     }
     if (!request.salvage || judged.kind != salvage::Kind::Damaged) throw refused(source, judged);
-    const SalvageResult salvaged = salvageSource(module, source);
-    Destination destination(request, salvaged.image.size());
-    host::MemoryFile image(salvaged.image);
-    const render::ConvertResult again = render::convert(
-        module, image.hostFile(), request.format, *request.codePage, destination.output(), info);
-    if (!again.ok()) {
-        throw DocumentError{Failure::Damaged,
-                            judged.reason + "; the salvaged image does not read either",
-                            source.name()};
-    }
-    destination.keep(out.bytes);
-    addReplacedBytesWarning(out, again, request);
-    out.salvaged = salvaged.report;
+    const WholeRead read = readWhole(module, bytes);
+    const salvage::Result salvaged = salvage::salvage(bytes);
     out.damage = judged.reason;
+    if (weighSalvage(module, salvaged, read).recoversMore) {
+        own.reset();  // the image's conversion writes the target
+        Destination destination(request, salvaged.image.size());
+        host::MemoryFile image(salvaged.image);
+        const render::ConvertResult again =
+            render::convert(module, image.hostFile(), request.format, *request.codePage,
+                            destination.output(), info);
+        if (!again.ok()) {
+            throw DocumentError{
+                Failure::Damaged,
+                judged.reason + "; the salvaged image does not read either: " + again.reason,
+                source.name()};
+        }
+        destination.keep(out.bytes);
+        addReplacedBytesWarning(out, again, request);
+        out.salvaged = salvaged.report;
+        out.salvagedFrom = SalvagedFrom::Salvage;
+        return out;
+    }
+    // Salvage recovers no more: the module's own read is what is left, when it went to the
+    // end of the document and found text.
+    out.damage += salvaged.ok() ? "; salvage recovers no more than the module reads"
+                                : "; salvage recovers nothing: " + salvaged.refusal;
+    if (!result.ok() || read.characters == 0) {
+        throw DocumentError{Failure::Damaged, out.damage, source.name()};
+    }
+    own->keep(out.bytes);
+    addReplacedBytesWarning(out, result, request);
+    if (salvaged.ok()) out.salvaged = salvaged.report;
+    out.salvagedFrom = SalvagedFrom::Module;
     return out;
 }
 
@@ -130,8 +181,7 @@ SalvageResult salvageSource(const host::Module &module, const Source &source) {
         return {std::move(salvaged.image), salvaged.report};
     }
     // Weighed as qaw salvage weighs it, so that both write an image of the same files.
-    const WholeRead image = salvaged.ok() ? readWhole(module, salvaged.image) : WholeRead{};
-    const salvage::Weighing weighing = salvage::weigh(salvaged, own.yield(), image.yield());
+    const salvage::Weighing weighing = weighSalvage(module, salvaged, own);
     if (!weighing.recoversMore) {
         DocumentError error = refused(source, judged);
         error.reason = weighing.why + (salvaged.ok() ? "; nothing was written" : "");

@@ -23,17 +23,27 @@ struct ConversionRequest {
     bool sync = true;      // the target is flushed to disk before and after its rename
 };
 
+// Which read of a damaged document a salvaged conversion wrote.
+enum class SalvagedFrom : std::uint8_t {
+    Nothing,  // the document was sound
+    Salvage,  // the image salvage rebuilt, which yields more than the module's own read
+    Module,   // the module's own read of the damaged document, as salvage recovers no more
+};
+
 struct ConversionResult {
     std::string bytes;  // when there was no target
-    // As qaw gives them: the verdict's on a sound document, then bytes that became U+FFFD.
+    // As qaw gives them: the verdict's on a sound document, bytes that became U+FFFD, no text.
     std::vector<std::string> warnings;
-    std::optional<salvage::Report> salvaged;  // the document was damaged and salvaged
+    SalvagedFrom salvagedFrom = SalvagedFrom::Nothing;
+    std::optional<salvage::Report> salvaged;  // salvaged: what salvage recovered, when it did
     std::string damage;                       // salvaged: why the document was refused
 };
 
 // Converts source as the verdict allows: a target is put in place only when the verdict on
-// what the conversion read is "document". Throws DocumentError for a document that cannot be
-// converted, render::OutputError when the target cannot be written (it is then as it was).
+// what the conversion read is "document", or, with salvage asked of a damaged document, from
+// salvage's image or the module's own read as salvage's weighing chooses (as qaw convert
+// --salvage does). Throws DocumentError for a document that cannot be converted,
+// render::OutputError when the target cannot be written (it is then as it was).
 ConversionResult convertSource(const host::Module &module, const Source &source,
                                const ConversionRequest &request);
 

@@ -2,6 +2,7 @@
 file name, outputs left whole, and salvage as qaw salvages."""
 
 import io
+import json
 import os
 import struct
 
@@ -134,3 +135,40 @@ def test_salvage_equals_qaws_and_a_salvaged_conversion_too(broken, tmp_path):
         conversion = qawfilter.convert(path, to="text", salvage=True)
         assert conversion.data == expected, name
         assert conversion.salvage == salvaged.report and conversion.damage == qaw_check(path)[1]
+
+
+def without_text(records: int) -> bytes:
+    """A document no writer of ours makes: records of empty texts, as a zero-filled or cut
+    tail can leave one; the layout area after the index."""
+    index_end = 38 + 11 * records
+    head = bytearray(38)
+    head[2:4] = b"WP"
+    head[27:31] = struct.pack("<I", index_end)
+    entry = bytearray(11)
+    entry[6:10] = struct.pack("<I", index_end - 38)
+    layout = bytearray(347)
+    for at, value in ((4, 850), (6, 100), (8, 100), (26, 100)):
+        layout[at:at + 2] = struct.pack("<H", value)
+    layout[343:347] = struct.pack("<I", records)
+    return bytes(head) + bytes(entry) * records + bytes(layout)
+
+
+def test_a_document_without_text_is_warned_of_as_qaw_warns(tmp_path):
+    # Above qaw's size for the warning and below it, where an empty document is no surprise.
+    for records, warned in [(40, True), (2, False)]:
+        path = tmp_path / f"empty-{records}.qaw"
+        path.write_bytes(without_text(records))
+        report = tmp_path / f"report-{records}.jsonl"
+        done = run_qaw("convert", path, "-o", tmp_path / "qaw.txt", "--report", report)
+        expected = json.loads(report.read_text())["warnings"]
+        assert bool(expected) == warned and all("no text" in w for w in expected), records
+        for source in [path, path.read_bytes()]:
+            conversion = qawfilter.convert(source)
+            assert list(conversion.warnings) == expected, records
+            assert conversion.data == b"" == (tmp_path / "qaw.txt").read_bytes()
+            assert list(qawfilter.check(source).warnings) == expected, records
+        with qawfilter.open(path) as doc:
+            assert list(doc.verdict.warnings) == expected and doc.text() == ""
+        checked = json.loads(run_qaw("check", "--json", path).stdout)
+        assert checked["warnings"] == expected
+        assert all(f"warning: {w}" in done.stderr.decode() for w in expected)

@@ -1,6 +1,7 @@
-"""salvage() writes an image of the very damaged files that qaw salvage writes one of: those
-qaw check calls salvageable, over the independent generator's damaged documents
-(QAW_INDEPENDENT: the folder tests/independent/salvage_cases.py wrote)."""
+"""salvage() and convert(salvage=True) do what qaw does with the independent generator's
+damaged documents (QAW_INDEPENDENT: the folder tests/independent/salvage_cases.py wrote):
+salvage() writes an image of the very files qaw check calls salvageable, and convert() writes
+what qaw convert --salvage writes, from the same read, with the same words."""
 
 import json
 import os
@@ -8,11 +9,13 @@ from pathlib import Path
 
 import pytest
 import qawfilter
+from conftest import run_qaw
 
 FOLDER = os.environ.get("QAW_INDEPENDENT")
+needs_cases = pytest.mark.skipif(not FOLDER, reason="QAW_INDEPENDENT is not set")
 
 
-@pytest.mark.skipif(not FOLDER, reason="QAW_INDEPENDENT is not set")
+@needs_cases
 def test_salvage_offers_an_image_where_qaw_check_says_salvageable():
     folder = Path(FOLDER)
     cases = [json.loads(line) for line in (folder / "expected.jsonl").read_text().splitlines()]
@@ -28,10 +31,55 @@ def test_salvage_offers_an_image_where_qaw_check_says_salvageable():
         if offered != case["salvageable"]:
             differ.append((case["file"], case["salvageable"]))
         try:
-            converted = qawfilter.convert(path, to="text", salvage=True).salvage is not None
+            converted = qawfilter.convert(path, to="text", salvage=True).salvaged_from == "salvage"
         except (qawfilter.Damaged, qawfilter.NotADocument):
             converted = False
         if converted != case["salvageable"]:
             differ.append((case["file"], "convert", case["salvageable"]))
     assert differ[:5] == [], f"{len(differ)} of {len(cases)} differ"
     assert seen == {False, True}, "the cases hold files salvage recovers and files it does not"
+
+
+# What a report line of qaw convert says of an input, as convert() tells it too.
+KEYS = ("outcome", "reason", "warnings", "salvaged_from", "salvage", "records_recovered",
+        "text_bytes_recovered", "supplied", "dropped")
+
+
+def _python_line(path):
+    """What convert(salvage=True) did with path, in the words of qaw's report line."""
+    try:
+        done = qawfilter.convert(path, to="text", salvage=True)
+    except qawfilter.Error as error:
+        outcome = "skipped" if isinstance(error, qawfilter.NotADocument) else "failed"
+        return {"outcome": outcome, "reason": error.reason, "warnings": []}, None
+    line = {"outcome": "salvaged" if done.salvaged_from else "converted",
+            "warnings": list(done.warnings)}
+    if done.salvaged_from:
+        line.update(salvaged_from=done.salvaged_from, reason=done.damage)
+    if done.salvage:
+        line.update(salvage=done.salvage.description,
+                    records_recovered=done.salvage.records_recovered,
+                    text_bytes_recovered=done.salvage.text_bytes_recovered,
+                    supplied=list(done.salvage.supplied), dropped=list(done.salvage.dropped))
+    return line, done.data
+
+
+@needs_cases
+def test_convert_with_salvage_writes_what_qaw_convert_salvage_writes(tmp_path):
+    report = tmp_path / "report.jsonl"
+    run_qaw("convert", "--salvage", "-q", "--no-sync", "-j", "4", "--to", "text", "-r",
+            Path(FOLDER) / "cases", "--outdir", tmp_path / "out", "--report", report,
+            check=False)
+    differ, outcomes = [], set()
+    for line in map(json.loads, report.read_text().splitlines()):
+        mine, data = _python_line(line["input"])
+        theirs = {key: line[key] for key in KEYS if line.get(key) is not None}
+        if line["outcome"] in ("converted", "salvaged"):
+            theirs["data"] = Path(line["output"]).read_bytes()
+            mine["data"] = data
+        outcomes.add((line["outcome"], line.get("salvaged_from")))
+        if mine != theirs:
+            differ.append((Path(line["input"]).name, mine, theirs))
+    assert differ[:3] == [], f"{len(differ)} differ"
+    # Both reads of a damaged document, and a refusal, where salvage recovers nothing more.
+    assert {("salvaged", "salvage"), ("salvaged", "module"), ("failed", None)} <= outcomes
