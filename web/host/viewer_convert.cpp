@@ -1,7 +1,5 @@
-// Downloads: the document in qaw convert's text and HTML, written by qaw's own writers over
-// the module linked in, and what qaw salvage recovers of a damaged one.
-#include <emscripten/emscripten.h>
-
+// The page's module's downloads: the document in qaw convert's text and HTML, written by
+// qaw's own writers over the module linked in, and what qaw salvage recovers of a damaged one.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,40 +13,14 @@
 #include "qaw/salvage/salvage.h"
 #include "qaw/salvage/verdict.h"
 #include "qaw/salvage/weigh.h"
+#include "viewer_download.h"
 #include "viewer_status.h"
 
 namespace {
 
 namespace render = qaw::render;
 
-struct Downloads {
-    std::string name;   // the file's name, which the title is made of as qaw makes it
-    std::string bytes;  // the last download written
-    std::string why;    // and why it could not be, when it could not
-};
-
-Downloads downloads;
-
-const qaw::host::Module &theModule() {
-    static const auto module = qaw::host::Module::load();
-    return *module;
-}
-
-// The document in bytes as format; false with why set when it cannot be written.
-bool write(std::span<const std::uint8_t> bytes, render::Format format) {
-    static const render::CodePage codePage;
-    qaw::host::MemoryFile file(bytes);
-    render::StringOutput output;
-    const render::ConvertResult result =
-        render::convert(theModule(), file.hostFile(), format, codePage, output,
-                        {render::titleFromPath(downloads.name), {}});
-    if (!result.ok()) {
-        downloads.why = result.reason;
-        return false;
-    }
-    downloads.bytes = std::move(output.text);
-    return true;
-}
+using qaw::web::Downloads;
 
 class CharacterCounter : public qaw::host::EventSink {
   public:
@@ -84,12 +56,13 @@ void readWhole(const qaw::host::Module &module, std::span<const std::uint8_t> by
 }
 
 // What qaw salvage writes: the rebuilt image of a document, weighed as qaw salvage weighs it.
-bool salvaged(std::span<const std::uint8_t> bytes, render::Format format, bool image) {
+bool salvaged(std::span<const std::uint8_t> bytes, render::Format format, bool image,
+              Downloads &downloads) {
     const qaw::salvage::Result result = qaw::salvage::salvage(bytes);
     WholeRead own;
-    readWhole(theModule(), bytes, own);
+    readWhole(qaw::web::linkedModule(), bytes, own);
     WholeRead read;
-    if (result.ok()) readWhole(theModule(), result.image, read);
+    if (result.ok()) readWhole(qaw::web::linkedModule(), result.image, read);
     // A sound document that salvage leaves as it is is the same document, which qaw salvage
     // writes too; otherwise the weighing decides.
     const bool same =
@@ -103,7 +76,7 @@ bool salvaged(std::span<const std::uint8_t> bytes, render::Format format, bool i
             return false;
         }
     }
-    if (!write(result.image, format)) {
+    if (!qaw::web::write(result.image, format, downloads)) {
         downloads.why = "the salvaged image does not read";
         return false;
     }
@@ -113,48 +86,22 @@ bool salvaged(std::span<const std::uint8_t> bytes, render::Format format, bool i
 
 }  // namespace
 
-extern "C" {
+namespace qaw::web {
 
-// Room for the file's name (UTF-8, size bytes), which the page copies in.
-EMSCRIPTEN_KEEPALIVE char *qaw_view_name(std::uint32_t size) {
-    downloads.name.assign(size, '\0');
-    return downloads.name.data();
-}
-
-// Writes a Download of the document of size bytes at data: 1 when written (its bytes at
-// qaw_view_download(), qaw_view_download_size() of them), 0 when not (the reason there).
-EMSCRIPTEN_KEEPALIVE std::int32_t qaw_view_convert(const std::uint8_t *data, std::uint32_t size,
-                                                   std::int32_t which) {
-    downloads.bytes.clear();
-    downloads.why.clear();
-    const std::span<const std::uint8_t> bytes(data, size);
-    bool done = false;
+bool makeDownload(std::span<const std::uint8_t> bytes, std::int32_t which, Downloads &downloads) {
     switch (which) {
-        case qaw::web::kDownloadText:
-            done = write(bytes, render::Format::Text);
-            break;
-        case qaw::web::kDownloadHtml:
-            done = write(bytes, render::Format::Html);
-            break;
-        case qaw::web::kDownloadSalvaged:
-            done = salvaged(bytes, render::Format::Text, true);
-            break;
-        case qaw::web::kDownloadSalvagedText:
-            done = salvaged(bytes, render::Format::Text, false);
-            break;
+        case kDownloadText:
+            return write(bytes, render::Format::Text, downloads);
+        case kDownloadHtml:
+            return write(bytes, render::Format::Html, downloads);
+        case kDownloadSalvaged:
+            return salvaged(bytes, render::Format::Text, true, downloads);
+        case kDownloadSalvagedText:
+            return salvaged(bytes, render::Format::Text, false, downloads);
         default:
             downloads.why = "no such download";
+            return false;
     }
-    if (!done) downloads.bytes = downloads.why;
-    return done ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE const char *qaw_view_download() {
-    return downloads.bytes.data();
-}
-
-EMSCRIPTEN_KEEPALIVE std::uint32_t qaw_view_download_size() {
-    return static_cast<std::uint32_t>(downloads.bytes.size());
-}
-
-}  // extern "C"
+}  // namespace qaw::web
