@@ -1,7 +1,6 @@
 #include "qaw/render/html_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +8,7 @@
 
 #include "generator.h"
 #include "html_style.h"
+#include "markup_escape.h"
 #include "qaw/host/paragraph.h"
 #include "qaw/render/paragraph_layout.h"
 
@@ -17,28 +17,6 @@ namespace {
 
 // Enough to make each write to the output worth its call.
 constexpr std::size_t kSpillSize = 16 * 1024;
-
-// The document's text comes through the code page, which writes these as they stand in HTML.
-constexpr std::array<CodePage::Escape, 3> kMarkupEscapes = {{
-    {'&', "&amp;"},
-    {'<', "&lt;"},
-    {'>', "&gt;"},
-}};
-
-// The title is text already (DocumentInfo), so only its markup characters need escaping,
-// with the same escapes.
-void appendEscaped(std::string_view text, std::string &out) {
-    for (const char c : text) {
-        const auto *escape =
-            std::find_if(kMarkupEscapes.begin(), kMarkupEscapes.end(),
-                         [c](const CodePage::Escape &e) { return e.character == c; });
-        if (escape != kMarkupEscapes.end()) {
-            out += escape->text;
-        } else {
-            out += c;
-        }
-    }
-}
 
 // What the survey learns for the page: the formats, and the format of each paragraph too
 // long to hold until its end, so that the page can stream it from its start.

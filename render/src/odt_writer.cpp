@@ -1,49 +1,26 @@
 #include "qaw/render/odt_writer.h"
 
-#include <libodfgen/libodfgen.hxx>
-
-#include "odf_xml_handler.h"
+#include "odf_document.h"
 #include "qaw/host/paragraph.h"
-#include "qaw/render/revenge_driver.h"
 
 namespace qaw::render {
 
 struct OdtWriter::Parts {
-    Parts(const CodePage &codePage, const Faces &faces)
-        : content(streams.content),
-          styles(streams.styles),
-          meta(streams.meta),
-          settings(streams.settings),
-          manifest(streams.manifest),
-          driver(generator, codePage, faces),
-          builder(driver) {
-        generator.addDocumentHandler(&content, ODF_CONTENT_XML);
-        generator.addDocumentHandler(&styles, ODF_STYLES_XML);
-        generator.addDocumentHandler(&meta, ODF_META_XML);
-        generator.addDocumentHandler(&settings, ODF_SETTINGS_XML);
-        generator.addDocumentHandler(&manifest, ODF_MANIFEST_XML);
-    }
-    OdtStreams streams;
-    OdfXmlHandler content;
-    OdfXmlHandler styles;
-    OdfXmlHandler meta;
-    OdfXmlHandler settings;
-    OdfXmlHandler manifest;
-    OdtGenerator generator;
-    RevengeDriver driver;
+    Parts(const CodePage &codePage, const Faces &faces, std::string_view title,
+          std::string_view generator)
+        : document(codePage, faces, title, generator), builder(document) {}
+    OdfDocument document;
     host::ParagraphBuilder builder;
 };
 
 OdtWriter::OdtWriter(const CodePage &codePage, Output &output, std::string_view title,
                      std::string_view generator, const Faces &faces)
-    : parts_(std::make_unique<Parts>(codePage, faces)), output_(output) {
-    parts_->driver.begin(title, generator);
-}
+    : parts_(std::make_unique<Parts>(codePage, faces, title, generator)), output_(output) {}
 
 OdtWriter::~OdtWriter() = default;
 
 std::size_t OdtWriter::replacedBytes() const {
-    return parts_->driver.replacedBytes();
+    return parts_->document.replacedBytes();
 }
 
 host::EventSink &OdtWriter::sink() {
@@ -52,8 +29,8 @@ host::EventSink &OdtWriter::sink() {
 
 void OdtWriter::finish() {
     parts_->builder.flush();
-    parts_->driver.finish();
-    output_.write(packageOdt(parts_->streams));
+    parts_->document.finish();
+    output_.write(packageOdt(parts_->document.streams()));
     output_.flush();
 }
 

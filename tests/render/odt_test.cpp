@@ -185,6 +185,33 @@ TEST_F(OdtFormat, EveryEntryHasTheSameFixedTime) {
     EXPECT_GE(entries, 5U);
 }
 
+TEST_F(OdtFormat, EveryStreamIsXmlAndTheManifestNamesEach) {
+    int error = 0;
+    const std::unique_ptr<zip_t, ZipClose> archive(
+        zip_open((dir_ / "r.odt").c_str(), ZIP_RDONLY, &error));
+    ASSERT_TRUE(archive);
+    const Content manifest(entry(archive.get(), "META-INF/manifest.xml"));
+    ASSERT_TRUE(manifest.parsed());
+    const zip_int64_t entries = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        const std::string name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
+        if (name == "mimetype" || name.starts_with("META-INF/")) continue;
+        EXPECT_TRUE(Content(entry(archive.get(), name.c_str())).parsed()) << name;
+        EXPECT_TRUE(qaw::test::contains(entry(archive.get(), "META-INF/manifest.xml"),
+                                        "manifest:full-path=\"" + name + "\""))
+            << name;
+    }
+}
+
+// The same document makes the same bytes, whenever and wherever it is converted.
+TEST_F(OdtFormat, ConvertingAgainGivesTheSameBytes) {
+    const qaw::test::TempDir other;
+    const auto again = qaw::test::runQaw(
+        {"convert", qaw::test::samplePath("report"), "--to", "odt", "-o", other / "r.odt"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(qaw::test::readFile(other / "r.odt") == package_);
+}
+
 TEST_F(OdtFormat, ContentCarriesTextAndFormatting) {
     int error = 0;
     const std::unique_ptr<zip_t, ZipClose> archive(

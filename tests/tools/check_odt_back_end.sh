@@ -12,7 +12,7 @@ fail() {
   failed=1
 }
 # Libraries that only the ODT output needs.
-odt_only='librevenge|libodfgen|libzip|libxml2|libicu|libcrypto|libqawodt'
+odt_only='libzip|libxml2|libicu|libcrypto|libqawodt'
 
 loaded() { # FORMAT: the libraries a conversion to FORMAT maps
   LD_DEBUG=libs "$qaw" convert "$document" --to "$1" -o "$work/out" 2>&1 >/dev/null |
@@ -22,7 +22,6 @@ for to in text html events; do
   if loaded "$to" | grep -E "$odt_only"; then fail "--to $to maps ODT's libraries (above)"; fi
 done
 loaded odt | grep -q libqawodt || fail "--to odt does not load the back end"
-loaded odt | grep -q librevenge || fail "--to odt does not load librevenge"
 
 # A failure to write, met on qaw's side of the back end, comes back as the reason.
 if "$qaw" convert "$document" --to odt -o - >/dev/full 2>"$work/err"; then

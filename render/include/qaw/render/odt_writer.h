@@ -1,5 +1,5 @@
-// OpenDocument text through libodfgen, packaged with libzip. The generator builds the
-// document in memory; finish() packages it and writes the package to the output.
+// OpenDocument text, its XML written by our own writer (render/src/odf_document.h). The
+// document is built in memory; finish() packages it and writes the package to the output.
 #pragma once
 
 #include <memory>
