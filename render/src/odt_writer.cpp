@@ -1,6 +1,6 @@
 #include "qaw/render/odt_writer.h"
 
-#include "odf_document.h"
+#include "odf_xml_writer.h"
 #include "qaw/host/paragraph.h"
 
 namespace qaw::render {
@@ -9,7 +9,7 @@ struct OdtWriter::Parts {
     Parts(const CodePage &codePage, const Faces &faces, std::string_view title,
           std::string_view generator)
         : document(codePage, faces, title, generator), builder(document) {}
-    OdfDocument document;
+    OdfXmlWriter document;
     host::ParagraphBuilder builder;
 };
 

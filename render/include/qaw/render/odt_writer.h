@@ -1,4 +1,4 @@
-// OpenDocument text, its XML written by our own writer (render/src/odf_document.h). The
+// OpenDocument text, its XML written by our own writer (render/src/odf_xml_writer.h). The
 // document is built in memory; finish() packages it and writes the package to the output.
 #pragma once
 

@@ -25,12 +25,12 @@
 
 namespace qaw::render {
 
-class OdfDocument : public host::ParagraphSink {
+class OdfXmlWriter : public host::ParagraphSink {
   public:
     // The title and the generator (the program and its version) go into the metadata;
     // either may be empty. Throws CodePageError when the page cannot take the escapes.
-    OdfDocument(const CodePage &codePage, const Faces &faces, std::string_view title,
-                std::string_view generator);
+    OdfXmlWriter(const CodePage &codePage, const Faces &faces, std::string_view title,
+                 std::string_view generator);
 
     void paragraph(const host::Paragraph &paragraph) override;
     void endOfDocument() override { finish(); }
@@ -49,8 +49,7 @@ class OdfDocument : public host::ParagraphSink {
     void closeParagraph();
     void openSpan(std::string_view style);
     void closeSpan();
-    std::string_view paragraphStyle(const host::ParagraphProperties &properties,
-                                    bool breakBefore);
+    std::string_view paragraphStyle(const host::ParagraphProperties &properties, bool breakBefore);
     std::string_view textStyle(const host::AttributeSet &on);
     // Opens the span of the selector a number stands for, closing another's.
     void openSelector(std::uint32_t number);
@@ -70,9 +69,9 @@ class OdfDocument : public host::ParagraphSink {
     bool afterCharacter_ = false;  // the paragraph's last output was a character, not a space
     std::size_t replaced_ = 0;
     std::size_t paragraphStart_ = 0;  // where the open paragraph's content starts in body_
-    std::string text_;       // the current piece's text, escaped
-    std::string body_;       // the paragraphs written so far
-    std::string automatic_;  // their automatic styles, in the order first met
+    std::string text_;                // the current piece's text, escaped
+    std::string body_;                // the paragraphs written so far
+    std::string automatic_;           // their automatic styles, in the order first met
     std::map<ParagraphKey, std::string> paragraphStyles_;
     std::map<std::uint32_t, std::string> textStyles_;  // by the attributes' bits
     SelectorsUsed used_{};

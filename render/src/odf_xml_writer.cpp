@@ -1,4 +1,4 @@
-#include "odf_document.h"
+#include "odf_xml_writer.h"
 
 #include <algorithm>
 #include <span>
@@ -10,15 +10,15 @@
 
 namespace qaw::render {
 
-OdfDocument::OdfDocument(const CodePage &codePage, const Faces &faces, std::string_view title,
-                         std::string_view generator)
+OdfXmlWriter::OdfXmlWriter(const CodePage &codePage, const Faces &faces, std::string_view title,
+                           std::string_view generator)
     : codePage_(codePage.escaped(kMarkupEscapes)),
       faces_(faces),
       title_(title),
       generator_(generator) {}
 
-std::string_view OdfDocument::paragraphStyle(const host::ParagraphProperties &properties,
-                                             bool breakBefore) {
+std::string_view OdfXmlWriter::paragraphStyle(const host::ParagraphProperties &properties,
+                                              bool breakBefore) {
     const ParagraphKey key{properties.indents.left,  properties.indents.right,
                            properties.indents.first, properties.alignment,
                            properties.spacing,       breakBefore};
@@ -30,7 +30,7 @@ std::string_view OdfDocument::paragraphStyle(const host::ParagraphProperties &pr
     return name;
 }
 
-std::string_view OdfDocument::textStyle(const host::AttributeSet &on) {
+std::string_view OdfXmlWriter::textStyle(const host::AttributeSet &on) {
     std::string &name = textStyles_[on.bits()];
     if (name.empty()) {
         name = "T" + std::to_string(textStyles_.size());
@@ -39,17 +39,17 @@ std::string_view OdfDocument::textStyle(const host::AttributeSet &on) {
     return name;
 }
 
-void OdfDocument::openSpan(std::string_view style) {
+void OdfXmlWriter::openSpan(std::string_view style) {
     body_ += "<text:span text:style-name=\"";
     body_ += style;
     body_ += "\">";
 }
 
-void OdfDocument::closeSpan() {
+void OdfXmlWriter::closeSpan() {
     body_ += "</text:span>";
 }
 
-void OdfDocument::openSelector(std::uint32_t number) {
+void OdfXmlWriter::openSelector(std::uint32_t number) {
     const std::uint32_t selector = Faces::selector(number);
     if (selector == openSelector_) return;
     closeSelector();
@@ -58,13 +58,13 @@ void OdfDocument::openSelector(std::uint32_t number) {
     openSelector_ = selector;
 }
 
-void OdfDocument::closeSelector() {
+void OdfXmlWriter::closeSelector() {
     if (openSelector_ == 0) return;
     closeSpan();
     openSelector_ = 0;
 }
 
-void OdfDocument::openParagraph(const host::ParagraphProperties &properties) {
+void OdfXmlWriter::openParagraph(const host::ParagraphProperties &properties) {
     body_ += "<text:p text:style-name=\"";
     body_ += paragraphStyle(properties, breakPending_);
     body_ += "\">";
@@ -73,7 +73,7 @@ void OdfDocument::openParagraph(const host::ParagraphProperties &properties) {
     afterCharacter_ = false;
 }
 
-void OdfDocument::closeParagraph() {
+void OdfXmlWriter::closeParagraph() {
     // An empty paragraph as an empty element.
     if (body_.size() == paragraphStart_) {
         body_.back() = '/';
@@ -83,13 +83,13 @@ void OdfDocument::closeParagraph() {
     body_ += "</text:p>";
 }
 
-bool OdfDocument::startsWithCharacter(const host::Piece &piece) const {
+bool OdfXmlWriter::startsWithCharacter(const host::Piece &piece) const {
     if (piece.kind != host::PieceKind::Text || piece.text.empty()) return false;
     const std::string first = codePage_.toUtf8(std::string_view(piece.text).substr(0, 1));
     return first != " ";
 }
 
-void OdfDocument::appendSpaces(std::size_t count) {
+void OdfXmlWriter::appendSpaces(std::size_t count) {
     body_ += "<text:s";
     if (count > 1) {
         body_ += " text:c=\"";
@@ -103,7 +103,7 @@ void OdfDocument::appendSpaces(std::size_t count) {
 // others, one at the paragraph's start or end, next to a tab) goes as text:s, which no
 // reader folds or drops. characterFollows: the next piece of the paragraph starts with a
 // character other than a space.
-void OdfDocument::appendText(std::string_view bytes, bool characterFollows) {
+void OdfXmlWriter::appendText(std::string_view bytes, bool characterFollows) {
     text_.clear();
     replaced_ += codePage_.append(
         std::span(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()), text_);
@@ -130,7 +130,7 @@ void OdfDocument::appendText(std::string_view bytes, bool characterFollows) {
     }
 }
 
-void OdfDocument::paragraph(const host::Paragraph &paragraph) {
+void OdfXmlWriter::paragraph(const host::Paragraph &paragraph) {
     bool open = false;
     bool broken = false;   // the paragraph held a page break
     bool written = false;  // text or a tab of the paragraph went before
@@ -174,19 +174,19 @@ void OdfDocument::paragraph(const host::Paragraph &paragraph) {
 
 // A page break that meets another, or the end, before any text: the page it began stays
 // blank, and an empty paragraph keeps it.
-void OdfDocument::blankPage() {
+void OdfXmlWriter::blankPage() {
     if (!breakPending_) return;
     openParagraph(host::ParagraphProperties{});
     closeParagraph();
 }
 
-void OdfDocument::finish() {
+void OdfXmlWriter::finish() {
     if (finished_) return;
     finished_ = true;
     blankPage();
 }
 
-OdtStreams OdfDocument::streams() const {
+OdtStreams OdfXmlWriter::streams() const {
     OdtStreams streams;
     std::string &content = streams.content;
     content.reserve(body_.size() + automatic_.size() + 2048);
