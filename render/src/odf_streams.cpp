@@ -60,9 +60,10 @@ std::string metaStream(std::string_view title, std::string_view generator) {
 
 std::string manifestStream() {
     std::string out(kDeclaration);
-    out += "<manifest:manifest"
-           " xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\""
-           " manifest:version=\"";
+    out +=
+        "<manifest:manifest"
+        " xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\""
+        " manifest:version=\"";
     out += kVersion;
     out += "\"><manifest:file-entry manifest:full-path=\"/\" manifest:version=\"";
     out += kVersion;

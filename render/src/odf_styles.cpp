@@ -38,8 +38,8 @@ void appendAttribute(std::string_view name, std::string_view value, std::string 
 
 // The Western, Asian and complex scripts' forms of a text property, so that every
 // character of the code page takes it, whichever script the reader files it under.
-void appendForEveryScript(std::string_view western, std::string_view other,
-                          std::string_view value, std::string &out) {
+void appendForEveryScript(std::string_view western, std::string_view other, std::string_view value,
+                          std::string &out) {
     appendAttribute(western, value, out);
     for (const char *script : {"-asian", "-complex"}) {
         appendAttribute(std::string(other) + script, value, out);
@@ -59,8 +59,8 @@ void appendLineHeight(std::uint32_t spacing, std::string &out) {
     if (const std::uint32_t slot = lineSlotTwips(spacing); slot <= kSingleLineTwips) {
         appendDecimal(slot, kTwipsPerPoint, "pt", out);
     } else {
-        appendDecimal(std::int64_t{slot} * 100 * kFaceUnits, kFontSizeTwips * kFaceLineHeight,
-                      "%", out);
+        appendDecimal(std::int64_t{slot} * 100 * kFaceUnits, kFontSizeTwips * kFaceLineHeight, "%",
+                      out);
     }
     out += '"';
 }
@@ -92,9 +92,9 @@ void appendSelectorStyle(std::uint32_t selector, const Faces &faces, std::string
 void appendPageLayout(std::string &out) {
     out += "<style:page-layout style:name=\"PL1\"><style:page-layout-properties";
     const std::pair<const char *, double> measures[] = {
-        {"fo:page-width", kPage.width},          {"fo:page-height", kPage.height},
-        {"fo:margin-top", kPage.marginTop},      {"fo:margin-bottom", kPage.marginBottom},
-        {"fo:margin-left", kPage.marginLeft},    {"fo:margin-right", kPage.marginRight},
+        {"fo:page-width", kPage.width},       {"fo:page-height", kPage.height},
+        {"fo:margin-top", kPage.marginTop},   {"fo:margin-bottom", kPage.marginBottom},
+        {"fo:margin-left", kPage.marginLeft}, {"fo:margin-right", kPage.marginRight},
     };
     for (const auto &[name, inches] : measures) {
         out += ' ';
@@ -113,9 +113,9 @@ void appendDecimal(std::int64_t numerator, std::int64_t denominator, std::string
                    std::string &out) {
     constexpr std::int64_t kScale = 10000;
     const bool negative = numerator < 0;
-    const std::uint64_t magnitude =
-        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(numerator)
-                 : static_cast<std::uint64_t>(numerator);
+    const std::uint64_t magnitude = negative
+                                        ? std::uint64_t{0} - static_cast<std::uint64_t>(numerator)
+                                        : static_cast<std::uint64_t>(numerator);
     const auto divisor = static_cast<std::uint64_t>(denominator);
     std::uint64_t whole = magnitude / divisor;
     std::uint64_t part = ((magnitude % divisor) * kScale * 2 + divisor) / (divisor * 2);
@@ -160,8 +160,10 @@ void appendTextStyle(std::string_view name, const host::AttributeSet &on, std::s
     appendAttribute("style:name", name, out);
     appendAttribute("style:family", "text", out);
     out += "><style:text-properties";
-    if (on.has(Attribute::Bold)) appendForEveryScript("fo:font-weight", "style:font-weight", "bold", out);
-    if (on.has(Attribute::Italic)) appendForEveryScript("fo:font-style", "style:font-style", "italic", out);
+    if (on.has(Attribute::Bold))
+        appendForEveryScript("fo:font-weight", "style:font-weight", "bold", out);
+    if (on.has(Attribute::Italic))
+        appendForEveryScript("fo:font-style", "style:font-style", "italic", out);
     if (on.has(Attribute::Underline)) {
         appendAttribute("style:text-underline-type", "single", out);
         appendAttribute("style:text-underline-style", "solid", out);
@@ -210,21 +212,23 @@ std::string stylesStream(const SelectorsUsed &used, const Faces &faces) {
     std::string out;
     appendRootStart("office:document-styles", out);
     appendFontFaces(used, faces, out);
-    out += "<office:styles><style:default-style style:family=\"paragraph\">"
-           "<style:paragraph-properties style:line-break=\"strict\""
-           " style:punctuation-wrap=\"hanging\" style:tab-stop-distance=\"0.5in\""
-           " style:text-autospace=\"ideograph-alpha\" style:use-window-font-color=\"true\""
-           " style:writing-mode=\"page\"/></style:default-style>"
-           "<style:style style:name=\"Standard\" style:family=\"paragraph\""
-           " style:class=\"text\"/>";
+    out +=
+        "<office:styles><style:default-style style:family=\"paragraph\">"
+        "<style:paragraph-properties style:line-break=\"strict\""
+        " style:punctuation-wrap=\"hanging\" style:tab-stop-distance=\"0.5in\""
+        " style:text-autospace=\"ideograph-alpha\" style:use-window-font-color=\"true\""
+        " style:writing-mode=\"page\"/></style:default-style>"
+        "<style:style style:name=\"Standard\" style:family=\"paragraph\""
+        " style:class=\"text\"/>";
     for (std::uint32_t selector = 1; selector <= Faces::kSelectors; ++selector) {
         if (used[selector - 1]) appendSelectorStyle(selector, faces, out);
     }
     out += "</office:styles><office:automatic-styles>";
     appendPageLayout(out);
-    out += "</office:automatic-styles><office:master-styles>"
-           "<style:master-page style:name=\"Standard\" style:page-layout-name=\"PL1\"/>"
-           "</office:master-styles>";
+    out +=
+        "</office:automatic-styles><office:master-styles>"
+        "<style:master-page style:name=\"Standard\" style:page-layout-name=\"PL1\"/>"
+        "</office:master-styles>";
     appendRootEnd("office:document-styles", out);
     return out;
 }
