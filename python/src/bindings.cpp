@@ -248,7 +248,7 @@ py::tuple check(const std::shared_ptr<Source> &source) {
         const std::vector<std::uint8_t> bytes = source->whole();
         const WholeRead read = readWhole(theModule(), bytes);
         judged = salvage::judge(bytes, read.read());
-        if (judged.kind == salvage::Kind::Document) {
+        if (judged.kind == host::Verdict::Document) {
             if (auto warning = render::noTextWarning(bytes.size(), read.characters)) {
                 judged.warnings.push_back(std::move(*warning));
             }
@@ -256,7 +256,7 @@ py::tuple check(const std::shared_ptr<Source> &source) {
     }
     py::list warnings;
     for (const std::string &warning : judged.warnings) warnings.append(utf8(warning));
-    return py::make_tuple(std::string(salvage::kindWord(judged.kind)), utf8(judged.reason),
+    return py::make_tuple(std::string(host::verdictWord(judged.kind)), utf8(judged.reason),
                           warnings);
 }
 
@@ -352,7 +352,7 @@ PYBIND11_MODULE(_qawfilter, m) {
                 const py::gil_scoped_release release;
                 judged = qaw::salvage::judgeStructure(source->whole());
             }
-            return py::make_tuple(std::string(qaw::salvage::kindWord(judged.kind)),
+            return py::make_tuple(std::string(qaw::host::verdictWord(judged.kind)),
                                   utf8(judged.reason));
         },
         py::arg("source"));

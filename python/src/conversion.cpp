@@ -95,7 +95,7 @@ salvage::Weighing weighSalvage(const host::Module &module, const salvage::Result
 }
 
 DocumentError refused(const Source &source, const salvage::Verdict &verdict) {
-    return {verdict.kind == salvage::Kind::NotADocument ? Failure::NotADocument : Failure::Damaged,
+    return {verdict.kind == host::Verdict::NotADocument ? Failure::NotADocument : Failure::Damaged,
             verdict.reason, source.name()};
 }
 
@@ -104,7 +104,7 @@ DocumentError refused(const Source &source, const salvage::Verdict &verdict) {
 DocumentError refusal(const host::Module &module, const Source &source, DocumentError met) {
     if (met.kind == Failure::Unreadable) return met;
     const salvage::Verdict judged = judge(module, source);
-    if (judged.kind == salvage::Kind::Document) return met;
+    if (judged.kind == host::Verdict::Document) return met;
     return refused(source, judged);
 }
 
@@ -125,7 +125,7 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
     }
     const std::vector<std::uint8_t> bytes = source.whole();
     salvage::Verdict judged = salvage::judge(bytes, {readEnd(result.status), &coverage});
-    if (judged.kind == salvage::Kind::Document) {
+    if (judged.kind == host::Verdict::Document) {
         own->keep(out.bytes);
         out.warnings = std::move(judged.warnings);
         addReplacedBytesWarning(out, result, request);
@@ -134,7 +134,7 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
         }
         return out;
     }
-    if (!request.salvage || judged.kind != salvage::Kind::Damaged) throw refused(source, judged);
+    if (!request.salvage || judged.kind != host::Verdict::Damaged) throw refused(source, judged);
     const WholeRead read = readWhole(module, bytes);
     const salvage::Result salvaged = salvage::salvage(bytes);
     out.damage = judged.reason;
@@ -177,7 +177,7 @@ SalvageResult salvageSource(const host::Module &module, const Source &source) {
     const salvage::Verdict judged = salvage::judge(bytes, own.read());
     salvage::Result salvaged = salvage::salvage(bytes);
     // A sound document that salvage leaves as it is: the same document.
-    if (salvaged.ok() && !salvaged.report.damaged() && judged.kind == salvage::Kind::Document) {
+    if (salvaged.ok() && !salvaged.report.damaged() && judged.kind == host::Verdict::Document) {
         return {std::move(salvaged.image), salvaged.report};
     }
     // Weighed as qaw salvage weighs it, so that both write an image of the same files.

@@ -86,7 +86,7 @@ std::vector<ReadParagraph> ParagraphReader::next(std::size_t count) {
             if (fromStart_) {
                 const salvage::Verdict judged = salvage::judge(
                     source_->whole(), {salvage::ReadEnd::Ended, &reading_->coverage});
-                if (judged.kind != salvage::Kind::Document) damage_ = judged.reason;
+                if (judged.kind != host::Verdict::Document) damage_ = judged.reason;
             }
         }
         for (host::Paragraph &paragraph : got) {

@@ -47,7 +47,7 @@ class Judge {
     // Records the damage; always false, so that a check can end with `return damaged(...)`.
     bool damaged(std::string reason, std::optional<std::size_t> record, std::uint64_t offset) {
         Verdict &verdict = structure_.verdict;
-        verdict.kind = Kind::Damaged;
+        verdict.kind = host::Verdict::Damaged;
         verdict.reason = std::move(reason);
         verdict.record = record;
         verdict.offset = offset;
@@ -264,7 +264,7 @@ bool Judge::countLeavesNothingOut() {
 Structure Judge::run() {
     Verdict &verdict = structure_.verdict;
     if (!beginsAsDocument(bytes_)) {
-        verdict.kind = Kind::NotADocument;
+        verdict.kind = host::Verdict::NotADocument;
         verdict.reason =
             std::string(QAW_NOT_A_DOCUMENT ": ") +
             (size_ < QAW_SIGNATURE + 2 ? "the file has " + std::to_string(size_) +
@@ -272,7 +272,7 @@ Structure Judge::run() {
                                        : "offsets 2 and 3 do not hold its signature 'W' 'P'");
         return structure_;
     }
-    verdict.kind = Kind::Document;
+    verdict.kind = host::Verdict::Document;
     if (header() && layoutArea() && fields() && zeroTail() && texts() && noOverlaps() &&
         countLeavesNothingOut()) {
         warnUnread(bytes_,

@@ -8,18 +8,6 @@
 
 namespace qaw::salvage {
 
-std::string_view kindWord(Kind kind) {
-    switch (kind) {
-        case Kind::Document:
-            return "document";
-        case Kind::Damaged:
-            return "damaged";
-        case Kind::NotADocument:
-            break;
-    }
-    return "not-a-document";
-}
-
 bool beginsAsDocument(std::span<const std::uint8_t> bytes) {
     return qawBeginsAsDocument(bytes.data(), bytes.size()) != 0;
 }
@@ -33,7 +21,7 @@ namespace {
 Verdict damagedBy(std::string reason, std::optional<std::size_t> record,
                   std::optional<std::uint64_t> offset) {
     Verdict verdict;
-    verdict.kind = Kind::Damaged;
+    verdict.kind = host::Verdict::Damaged;
     verdict.reason = std::move(reason);
     verdict.record = record;
     verdict.offset = offset;
@@ -52,7 +40,7 @@ const ReadText *textAt(const Structure &structure, std::uint64_t furthest) {
 
 Verdict judge(std::span<const std::uint8_t> bytes, const ModuleRead &read) {
     Structure structure = readStructure(bytes);
-    if (structure.verdict.kind != Kind::Document) return std::move(structure.verdict);
+    if (structure.verdict.kind != host::Verdict::Document) return std::move(structure.verdict);
     if (read.end == ReadEnd::Refused) {
         return damagedBy(
             "the module refuses to open it, though its header, layout area and "

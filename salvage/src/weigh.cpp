@@ -8,7 +8,7 @@ Weighing weigh(const Result &salvaged, const Yield &own, const Yield &image) {
         "salvage recovers no more than the module reads (" + describe(salvaged.report) + ")";
     // Salvage took the texts where the module takes them: its image is the same document.
     if (!salvaged.report.damaged()) return {false, noMore};
-    if (judge(salvaged.image, image.read).kind != Kind::Document) {
+    if (judge(salvaged.image, image.read).kind != host::Verdict::Document) {
         return {false, "the salvaged image does not read"};
     }
     const std::uint64_t ownCharacters = own.read.end == ReadEnd::Ended ? own.characters : 0;

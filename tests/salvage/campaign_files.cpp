@@ -47,7 +47,7 @@ int main(int argc, char **argv) {
             nlohmann::json line = {{"file", "cases/" + name},
                                    {"shape", shape.name},
                                    {"damage", damage.name},
-                                   {"verdict", qaw::salvage::kindWord(judged.verdict.kind)},
+                                   {"verdict", qaw::host::verdictWord(judged.verdict.kind)},
                                    {"reason", judged.verdict.reason},
                                    {"warnings", judged.verdict.warnings},
                                    {"outcome", outcomeName(outcome)}};

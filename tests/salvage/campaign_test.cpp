@@ -15,7 +15,7 @@ TEST(DamageCampaign, NoCaseChangesTheTextWithoutAWord) {
     for (const SoundShape &shape : soundShapes(QAW_SAMPLES_SOURCE_DIR)) {
         SCOPED_TRACE(shape.name);
         const Judged sound = judgeRead(shape.bytes);
-        ASSERT_EQ(sound.verdict.kind, Kind::Document) << sound.verdict.reason;
+        ASSERT_EQ(sound.verdict.kind, host::Verdict::Document) << sound.verdict.reason;
         ASSERT_TRUE(sound.text);
         std::map<CaseOutcome, std::size_t> counts;
         std::size_t restored = 0;
@@ -32,7 +32,7 @@ TEST(DamageCampaign, NoCaseChangesTheTextWithoutAWord) {
             }
             if (damage.harmless) {
                 EXPECT_EQ(outcome, CaseOutcome::Equal) << damage.name;
-                EXPECT_EQ(judged.verdict.kind, Kind::Document)
+                EXPECT_EQ(judged.verdict.kind, host::Verdict::Document)
                     << damage.name << ": " << judged.verdict.reason;
             }
         });
@@ -68,7 +68,7 @@ TEST(DamageCampaign, OtherValuesOfEveryStructuralByteAreNeverSilent) {
             const CaseOutcome outcome = outcomeOf(judged, *sound.text);
             EXPECT_NE(outcome, CaseOutcome::Silent) << damage.name << " changes the text silently";
             if (damage.harmless) {
-                EXPECT_EQ(judged.verdict.kind, Kind::Document)
+                EXPECT_EQ(judged.verdict.kind, host::Verdict::Document)
                     << damage.name << ": " << judged.verdict.reason;
             }
         });

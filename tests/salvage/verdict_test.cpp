@@ -60,7 +60,7 @@ TEST(Verdict, SoundDocumentsOfOtherShapesAreDocumentsWithTheSameText) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const Judged judged = judgeRead(reshape(sound(), c.shape));
-        EXPECT_EQ(judged.verdict.kind, Kind::Document) << judged.verdict.reason;
+        EXPECT_EQ(judged.verdict.kind, host::Verdict::Document) << judged.verdict.reason;
         EXPECT_EQ(judged.text, soundText());
         EXPECT_EQ(!judged.verdict.warnings.empty(), c.warned)
             << (judged.verdict.warnings.empty() ? "" : judged.verdict.warnings.front());
@@ -72,48 +72,49 @@ TEST(Verdict, DamageIsNamedWithItsRecordAndOffset) {
     const struct {
         const char *name;
         std::function<void(Bytes &)> damage;
-        Kind kind;
+        host::Verdict kind;
         std::optional<std::size_t> record;
         const char *says;
     } cases[] = {
-        {"signature", [](Bytes &b) { b[3] = 'Q'; }, Kind::NotADocument, std::nullopt, "signature"},
-        {"cut inside the header", [](Bytes &b) { b.resize(30); }, Kind::Damaged, std::nullopt,
-         "inside the 38-byte header"},
-        {"cut inside the texts", [](Bytes &b) { b.resize(b.size() - 400); }, Kind::Damaged,
+        {"signature", [](Bytes &b) { b[3] = 'Q'; }, host::Verdict::NotADocument, std::nullopt,
+         "signature"},
+        {"cut inside the header", [](Bytes &b) { b.resize(30); }, host::Verdict::Damaged,
+         std::nullopt, "inside the 38-byte header"},
+        {"cut inside the texts", [](Bytes &b) { b.resize(b.size() - 400); }, host::Verdict::Damaged,
          std::nullopt, "layout area at offset"},
         {"record 3's length shorter",
-         [](Bytes &b) { b[entryAt(3) + file::kEntryTextLength] ^= 0x07; }, Kind::Damaged, 4,
-         "where the text before it ends"},
+         [](Bytes &b) { b[entryAt(3) + file::kEntryTextLength] ^= 0x07; }, host::Verdict::Damaged,
+         4, "where the text before it ends"},
         {"record 49's length longer, into record 50's text",
-         [](Bytes &b) { b[entryAt(49) + file::kEntryTextLength + 1] = 0x01; }, Kind::Damaged, 50,
-         "overlaps record 49's text"},
+         [](Bytes &b) { b[entryAt(49) + file::kEntryTextLength + 1] = 0x01; },
+         host::Verdict::Damaged, 50, "overlaps record 49's text"},
         {"record 129's length longer, into the layout area",
-         [](Bytes &b) { b[entryAt(129) + file::kEntryTextLength] += 20; }, Kind::Damaged, 129,
-         "runs into the layout area"},
+         [](Bytes &b) { b[entryAt(129) + file::kEntryTextLength] += 20; }, host::Verdict::Damaged,
+         129, "runs into the layout area"},
         {"record 0's offset", [](Bytes &b) { b[entryAt(0) + file::kEntryTextOffset] ^= 0xFF; },
-         Kind::Damaged, 0, ""},
+         host::Verdict::Damaged, 0, ""},
         {"a text length too long to count",
-         [](Bytes &b) { b[entryAt(7) + file::kEntryTextLength + 1] ^= 0xFF; }, Kind::Damaged, 7,
-         "more than the 32767 bytes"},
+         [](Bytes &b) { b[entryAt(7) + file::kEntryTextLength + 1] ^= 0xFF; },
+         host::Verdict::Damaged, 7, "more than the 32767 bytes"},
         {"record count short", [=](Bytes &b) { b[layout + file::kRecordCount] = 105; },
-         Kind::Damaged, 105, "leaves out records 105 to 129"},
-        {"record count 0", [=](Bytes &b) { b[layout + file::kRecordCount] = 0; }, Kind::Damaged, 0,
-         "leaves out records 0 to 129"},
+         host::Verdict::Damaged, 105, "leaves out records 105 to 129"},
+        {"record count 0", [=](Bytes &b) { b[layout + file::kRecordCount] = 0; },
+         host::Verdict::Damaged, 0, "leaves out records 0 to 129"},
         {"record count negative", [=](Bytes &b) { b[layout + file::kRecordCount + 1] = 0x80; },
-         Kind::Damaged, std::nullopt, "negative"},
+         host::Verdict::Damaged, std::nullopt, "negative"},
         {"start record past the count", [=](Bytes &b) { b[layout + file::kStartRecord] = 200; },
-         Kind::Damaged, std::nullopt, "past the record count"},
+         host::Verdict::Damaged, std::nullopt, "past the record count"},
         {"layout offset past the end", [](Bytes &b) { b[file::kLayoutOffsetB + 1] ^= 0xFF; },
-         Kind::Damaged, std::nullopt, "runs past the end of the file"},
+         host::Verdict::Damaged, std::nullopt, "runs past the end of the file"},
         {"layout offset inside the texts", [](Bytes &b) { b[file::kLayoutOffsetB] ^= 0xFF; },
-         Kind::Damaged, std::nullopt, ""},
+         host::Verdict::Damaged, std::nullopt, ""},
         {"layout area zeroed to the end",
          [=](Bytes &b) {
              std::fill(b.begin() + static_cast<std::ptrdiff_t>(layout - 20), b.end(), 0);
          },
-         Kind::Damaged, std::nullopt, "zero-filled tail"},
-        {"tail of 50 zeros", [](Bytes &b) { std::fill(b.end() - 50, b.end(), 0); }, Kind::Damaged,
-         0, "leaves out records 0 to 129"},
+         host::Verdict::Damaged, std::nullopt, "zero-filled tail"},
+        {"tail of 50 zeros", [](Bytes &b) { std::fill(b.end() - 50, b.end(), 0); },
+         host::Verdict::Damaged, 0, "leaves out records 0 to 129"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +126,7 @@ TEST(Verdict, DamageIsNamedWithItsRecordAndOffset) {
         if (c.record) {
             EXPECT_EQ(judged.verdict.record, c.record) << judged.verdict.reason;
         }
-        if (c.kind == Kind::Damaged) {
+        if (c.kind == host::Verdict::Damaged) {
             EXPECT_TRUE(judged.verdict.offset.has_value()) << judged.verdict.reason;
             EXPECT_NE(judged.verdict.reason.find("offset"), std::string::npos);
         }
@@ -136,7 +137,7 @@ TEST(Verdict, WhatASoundDocumentMayLeaveUnreadIsAWarning) {
     writer::Document started = fixture();
     started.startRecord = 60;
     const Judged fromSixty = judgeRead(writer::build(started));
-    EXPECT_EQ(fromSixty.verdict.kind, Kind::Document) << fromSixty.verdict.reason;
+    EXPECT_EQ(fromSixty.verdict.kind, host::Verdict::Document) << fromSixty.verdict.reason;
     ASSERT_EQ(fromSixty.verdict.warnings.size(), 1U);
     EXPECT_NE(fromSixty.verdict.warnings[0].find("records 0 to 59"), std::string::npos)
         << fromSixty.verdict.warnings[0];
@@ -146,14 +147,14 @@ TEST(Verdict, WhatASoundDocumentMayLeaveUnreadIsAWarning) {
     for (std::size_t r = 0; r < 3; ++r) emptyBefore.records[r].text = {};
     emptyBefore.startRecord = 3;
     const Judged fromThree = judgeRead(writer::build(emptyBefore));
-    EXPECT_EQ(fromThree.verdict.kind, Kind::Document) << fromThree.verdict.reason;
+    EXPECT_EQ(fromThree.verdict.kind, host::Verdict::Document) << fromThree.verdict.reason;
     EXPECT_TRUE(fromThree.verdict.warnings.empty()) << fromThree.verdict.warnings.front();
 
     // The last record's length made shorter: the bytes after it belong to no text.
     Bytes shortened = sound();
     shortened[entryAt(129) + file::kEntryTextLength] -= 5;
     const Judged cut = judgeRead(shortened);
-    EXPECT_EQ(cut.verdict.kind, Kind::Document) << cut.verdict.reason;
+    EXPECT_EQ(cut.verdict.kind, host::Verdict::Document) << cut.verdict.reason;
     ASSERT_EQ(cut.verdict.warnings.size(), 1U);
     EXPECT_NE(cut.verdict.warnings[0].find("record 129's text ends at offset"), std::string::npos)
         << cut.verdict.warnings[0];
@@ -162,7 +163,7 @@ TEST(Verdict, WhatASoundDocumentMayLeaveUnreadIsAWarning) {
     Bytes zeroed = reshape(sound(), {.layout = Shape::Layout::BeforeTexts});
     std::fill(zeroed.end() - 30, zeroed.end(), 0);
     const Judged tail = judgeRead(zeroed);
-    EXPECT_EQ(tail.verdict.kind, Kind::Document) << tail.verdict.reason;
+    EXPECT_EQ(tail.verdict.kind, host::Verdict::Document) << tail.verdict.reason;
     ASSERT_FALSE(tail.verdict.warnings.empty());
     EXPECT_NE(tail.verdict.warnings.back().find("zero-filled tail"), std::string::npos)
         << tail.verdict.warnings.back();
@@ -174,19 +175,19 @@ TEST(Verdict, AReadThatTookLessThanTheStructureSaysIsDamage) {
     partial.add(0, bytes.size() - 2000);
     partial.add(bytes.size() - file::kLayoutAreaSize, file::kLayoutAreaSize);
     const Verdict missed = judge(bytes, {ReadEnd::Ended, &partial});
-    EXPECT_EQ(missed.kind, Kind::Damaged);
+    EXPECT_EQ(missed.kind, host::Verdict::Damaged);
     EXPECT_NE(missed.reason.find("was not read whole"), std::string::npos) << missed.reason;
 
     const Verdict failed = judge(bytes, {ReadEnd::Failed, &partial});
-    EXPECT_EQ(failed.kind, Kind::Damaged);
+    EXPECT_EQ(failed.kind, host::Verdict::Damaged);
     EXPECT_NE(failed.reason.find("fails after taking the file up to offset"), std::string::npos)
         << failed.reason;
 
     Coverage whole;
     whole.add(2048, bytes.size());  // out of order, overlapping: merged
     whole.add(0, 2048);
-    EXPECT_EQ(judge(bytes, {ReadEnd::Ended, &whole}).kind, Kind::Document);
-    EXPECT_EQ(judge(bytes, {ReadEnd::Refused, &whole}).kind, Kind::Damaged);
+    EXPECT_EQ(judge(bytes, {ReadEnd::Ended, &whole}).kind, host::Verdict::Document);
+    EXPECT_EQ(judge(bytes, {ReadEnd::Refused, &whole}).kind, host::Verdict::Damaged);
 }
 
 }  // namespace
@@ -213,12 +214,12 @@ TEST(Verdict, SalvageMendsWhatTheJudgeFindsMisread) {
         SCOPED_TRACE(c.name);
         Bytes bytes = sound();
         c.damage(bytes);
-        EXPECT_EQ(judgeRead(bytes).verdict.kind, Kind::Damaged);
+        EXPECT_EQ(judgeRead(bytes).verdict.kind, host::Verdict::Damaged);
         const Result salvaged = salvage(bytes);
         ASSERT_TRUE(salvaged.ok()) << salvaged.refusal;
         EXPECT_EQ(salvaged.report.recordsMended, 1U) << describe(salvaged.report);
         const Judged image = judgeRead(salvaged.image);
-        EXPECT_EQ(image.verdict.kind, Kind::Document) << image.verdict.reason;
+        EXPECT_EQ(image.verdict.kind, host::Verdict::Document) << image.verdict.reason;
         EXPECT_EQ(image.text, soundText());
     }
 }
@@ -245,7 +246,7 @@ TEST(Verdict, SalvageRecoversTheRecordsACountProvenShortLeavesOut) {
         SCOPED_TRACE(c.name);
         Bytes bytes = sound();
         c.damage(bytes);
-        ASSERT_EQ(judgeRead(bytes).verdict.kind, Kind::Damaged);
+        ASSERT_EQ(judgeRead(bytes).verdict.kind, host::Verdict::Damaged);
         const Result salvaged = salvage(bytes);
         ASSERT_TRUE(salvaged.ok()) << salvaged.refusal;
         EXPECT_EQ(salvaged.report.recordsRecovered, fixture().records.size())
@@ -259,10 +260,10 @@ TEST(Verdict, ACountOf0LeavingOutTheOnlyRecordIsDamage) {
     writer::Document one;
     one.records.push_back(fixture().records[0]);
     Bytes bytes = writer::build(one);
-    ASSERT_EQ(judgeRead(bytes).verdict.kind, Kind::Document);
+    ASSERT_EQ(judgeRead(bytes).verdict.kind, host::Verdict::Document);
     bytes[layoutAt(bytes) + file::kRecordCount] = 0;
     const Judged judged = judgeRead(bytes);
-    EXPECT_EQ(judged.verdict.kind, Kind::Damaged);
+    EXPECT_EQ(judged.verdict.kind, host::Verdict::Damaged);
     EXPECT_NE(judged.verdict.reason.find("leaves out records 0 to 0"), std::string::npos)
         << judged.verdict.reason;
 }

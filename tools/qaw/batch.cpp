@@ -53,7 +53,7 @@ std::optional<std::filesystem::path> relativeOutput(const Input &input,
 
 }  // namespace
 
-Result<Plan> planBatch(const PlanRequest &request) {
+Planned<Plan> planBatch(const PlanRequest &request) {
     Plan plan;
     plan.jobs.reserve(request.inputs.size());
     std::unordered_map<FileKey, std::size_t, FileKeyHash> inputKeys;

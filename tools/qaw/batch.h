@@ -46,7 +46,7 @@ struct PlanRequest {
 // directory it was found under). Refused when an output would be one of the inputs or the
 // report, or two inputs would share an output. Each path is looked at once: inputs and
 // existing outputs by device and inode, outputs by their normalized form, in hash tables.
-Result<Plan> planBatch(const PlanRequest &request);
+Planned<Plan> planBatch(const PlanRequest &request);
 
 // Calls work(i, worker) for every i below count, in order, on up to `threads` workers,
 // until keepGoing() says no.

@@ -123,13 +123,13 @@ struct ConvertPlan {
     bool stdinInput = false;                      // the input is "-"
 };
 
-// The plan, or why the command line cannot be carried out (a usage failure).
-Result<ConvertPlan> planConvert(const ConvertOptions &options) {
+// The plan, or why the command line cannot be carried out.
+Planned<ConvertPlan> planConvert(const ConvertOptions &options) {
     const auto refuse = [](const std::string &where, const std::string &why) {
-        return usage(where, why);
+        return Refusal{where, why};
     };
     ConvertPlan plan;
-    Result<render::Format> format = chooseFormat(options.format, options.output);
+    Planned<render::Format> format = chooseFormat(options.format, options.output);
     if (!format) return format.error();
     plan.format = *format;
     plan.stdinInput =
@@ -137,7 +137,7 @@ Result<ConvertPlan> planConvert(const ConvertOptions &options) {
     if (plan.stdinInput && options.filesFrom && *options.filesFrom == "-") {
         return refuse("convert", "standard input cannot be both an input and --files-from");
     }
-    Result<InputList> gathered =
+    Planned<InputList> gathered =
         gatherInputs({options.inputs, options.filesFrom, options.nulSeparated, options.recursive});
     if (!gathered) return gathered.error();
     plan.list = std::move(*gathered);
@@ -175,8 +175,8 @@ Result<ConvertPlan> planConvert(const ConvertOptions &options) {
     }
     (void)processUmask();  // read once, before the workers start
 
-    Result<Plan> batch = planBatch({list.inputs, list.directories, plan.output, options.outdir,
-                                    options.keepTree, plan.format, options.report});
+    Planned<Plan> batch = planBatch({list.inputs, list.directories, plan.output, options.outdir,
+                                     options.keepTree, plan.format, options.report});
     if (!batch) return batch.error();
     plan.batch = std::move(*batch);
     if (plan.stdinInput && options.outdir) {
@@ -329,9 +329,9 @@ int sumUp(Ran &ran, std::size_t total, std::optional<ReportWriter> &report) {
 
 int runConvert(const CommonOptions &common, const ConvertOptions &options) {
     installInterruptHandlers();  // before anything is written
-    Result<ConvertPlan> plan = planConvert(options);
+    Planned<ConvertPlan> plan = planConvert(options);
     if (!plan) {
-        reportError(*plan.error().usage, plan.error().reason);
+        reportError(plan.error().subject, plan.error().reason);
         return kExitUsage;
     }
     const std::optional<host::Module> module = loadModule(common);

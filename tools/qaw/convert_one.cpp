@@ -192,13 +192,13 @@ Converted convertInput(const Conversion &conversion, const Job &job, const Input
         const std::optional<salvage::ReadEnd> end = readEndOf(result.status);
         if (!end) return failure(Verdict::Document, result.reason);
         salvage::Verdict verdict = salvage::judge(*bytes, {*end, &coverage});
-        done.result.verdict = verdictOf(verdict.kind);
+        done.result.verdict = verdict.kind;
         replacedBytes = result.replacedBytes;
         readToTheEnd = *end == salvage::ReadEnd::Ended;
-        if (verdict.kind == salvage::Kind::NotADocument) {
+        if (verdict.kind == Verdict::NotADocument) {
             return failure(Verdict::NotADocument, verdict.reason);
         }
-        if (verdict.kind == salvage::Kind::Damaged) {
+        if (verdict.kind == Verdict::Damaged) {
             damage = verdict.reason;
         } else {
             done.result.warnings = std::move(verdict.warnings);

@@ -37,18 +37,6 @@ std::optional<salvage::ReadEnd> readEndOf(render::ConvertStatus status) {
     return std::nullopt;
 }
 
-Verdict verdictOf(salvage::Kind kind) {
-    switch (kind) {
-        case salvage::Kind::Document:
-            return Verdict::Document;
-        case salvage::Kind::Damaged:
-            return Verdict::Damaged;
-        case salvage::Kind::NotADocument:
-            break;
-    }
-    return Verdict::NotADocument;
-}
-
 Examination examine(const host::Module &module, HostFile &file, std::span<const std::uint8_t> bytes,
                     Reach reach) {
     Examination found;
@@ -84,7 +72,7 @@ Examination examine(const host::Module &module, HostFile &file, std::span<const 
     // A read stopped early took less than the structure says on purpose: no comparison.
     const bool whole = reach == Reach::Whole || end != salvage::ReadEnd::Ended;
     salvage::Verdict verdict = salvage::judge(bytes, {end, whole ? &coverage : nullptr});
-    found.verdict = verdictOf(verdict.kind);
+    found.verdict = verdict.kind;
     found.reason = std::move(verdict.reason);
     found.warnings = std::move(verdict.warnings);
     return found;

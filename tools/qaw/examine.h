@@ -46,9 +46,6 @@ Examination examine(const host::Module &module, HostFile &file, std::span<const 
 // failure, has no reading: nullopt).
 std::optional<salvage::ReadEnd> readEndOf(render::ConvertStatus status);
 
-// The tool's words for the judge's verdict.
-Verdict verdictOf(salvage::Kind kind);
-
 // The warnings' words, shared with the Python package.
 using render::kNoTextWarningBytes;
 using render::noTextWarning;

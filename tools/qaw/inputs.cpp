@@ -68,7 +68,7 @@ std::string addInput(std::string path, bool recursive, InputList &list) {
 
 }  // namespace
 
-Result<InputList> gatherInputs(const InputRequest &request) {
+Planned<InputList> gatherInputs(const InputRequest &request) {
     InputList list;
     std::vector<std::string> listed;
     if (request.filesFrom) {

@@ -43,6 +43,6 @@ struct InputList {
 };
 
 // Fails (a refused batch) when a list or a directory cannot be read.
-Result<InputList> gatherInputs(const InputRequest &request);
+Planned<InputList> gatherInputs(const InputRequest &request);
 
 }  // namespace qaw::tool

@@ -6,13 +6,6 @@
 namespace qaw::tool {
 namespace {
 
-constexpr std::array<std::pair<Verdict, std::string_view>, 4> kVerdicts = {{
-    {Verdict::Document, "document"},
-    {Verdict::Damaged, "damaged"},
-    {Verdict::NotADocument, "not-a-document"},
-    {Verdict::Unreadable, "unreadable"},
-}};
-
 constexpr std::array<std::pair<Outcome, std::string_view>, 4> kOutcomes = {{
     {Outcome::Converted, "converted"},
     {Outcome::Failed, "failed"},
@@ -21,13 +14,6 @@ constexpr std::array<std::pair<Outcome, std::string_view>, 4> kOutcomes = {{
 }};
 
 }  // namespace
-
-std::string_view verdictWord(Verdict verdict) {
-    for (const auto &[value, word] : kVerdicts) {
-        if (value == verdict) return word;
-    }
-    return "unreadable";
-}
 
 std::string_view outcomeWord(Outcome outcome) {
     for (const auto &[value, word] : kOutcomes) {

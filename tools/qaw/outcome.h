@@ -1,5 +1,5 @@
 // What became of one file: the words check, convert, the report and `qaw report` share.
-// Every outcome and verdict has its word here and only here.
+// Every outcome has its word here and only here (the verdicts', the kit's).
 #pragma once
 
 #include <cstdint>
@@ -8,17 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "qaw/host/failure.h"
 #include "qaw/salvage/salvage.h"
 
 namespace qaw::tool {
 
-// What a file is, as the module sees it.
-enum class Verdict : std::uint8_t {
-    Document,      // it opens and reads to its end
-    Damaged,       // it begins as the format, and its structure or the module's read shows damage
-    NotADocument,  // not the format at all
-    Unreadable,    // not a readable regular file (missing, a directory, a FIFO, no permission)
-};
+// What a file is: the kit's verdict, with its words.
+using host::Verdict;
+using host::verdictWord;
 
 // What a conversion did with one input.
 enum class Outcome : std::uint8_t {
@@ -34,7 +31,6 @@ enum class SalvagedFrom : std::uint8_t {
     Module,   // the module's own read of the damaged document, as salvage recovers no more
 };
 
-std::string_view verdictWord(Verdict verdict);
 std::string_view outcomeWord(Outcome outcome);
 std::optional<Outcome> parseOutcome(std::string_view word);
 // Every outcome, in the order summaries list them.

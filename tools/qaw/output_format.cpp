@@ -32,8 +32,8 @@ std::string formatExtensions() {
     return list;
 }
 
-Result<render::Format> chooseFormat(const std::optional<std::string> &to,
-                                    const std::optional<std::filesystem::path> &output) {
+Planned<render::Format> chooseFormat(const std::optional<std::string> &to,
+                                     const std::optional<std::filesystem::path> &output) {
     // "-" and names without a known extension say nothing.
     // Assigned rather than chosen by ?: with std::nullopt, which GCC 12 at -O2 takes for a
     // value that may be read uninitialized.
@@ -41,14 +41,14 @@ Result<render::Format> chooseFormat(const std::optional<std::string> &to,
     if (output && *output != "-") named = render::formatOfExtension(output->extension().string());
     if (!to) return named.value_or(render::Format::Text);
     const std::optional<render::Format> asked = formatNamed(*to);
-    if (!asked) return usage("convert", "unknown output format '" + *to + "'");
+    if (!asked) return Refusal{"convert", "unknown output format '" + *to + "'"};
     if (named && *named != *asked) {
-        return usage("convert", "--to " + *to + " contradicts the output's name " +
-                                    output->filename().string() + ", which says " +
-                                    std::string(render::formatName(*named)) +
-                                    ": leave --to out, or name the output " +
-                                    output->stem().string() +
-                                    std::string(render::extension(*asked)));
+        return Refusal{"convert", "--to " + *to + " contradicts the output's name " +
+                                      output->filename().string() + ", which says " +
+                                      std::string(render::formatName(*named)) +
+                                      ": leave --to out, or name the output " +
+                                      output->stem().string() +
+                                      std::string(render::extension(*asked))};
     }
     return *asked;
 }

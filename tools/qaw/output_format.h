@@ -19,8 +19,8 @@ std::string formatExtensions();
 
 // `to` as given (unset when --to was left out); `output` the -o path, if any. Without --to,
 // an output named .txt, .html, .odt or .jsonl gets that format and any other gets text. Fails
-// (a usage failure of convert) on an unknown --to or one that contradicts the output's name.
-Result<render::Format> chooseFormat(const std::optional<std::string> &to,
-                                    const std::optional<std::filesystem::path> &output);
+// (a refusal of convert) on an unknown --to or one that contradicts the output's name.
+Planned<render::Format> chooseFormat(const std::optional<std::string> &to,
+                                     const std::optional<std::filesystem::path> &output);
 
 }  // namespace qaw::tool

@@ -17,7 +17,7 @@ Result<void> checkBeginning(int fd) {
     const std::string head = leadingBytes(fd, QAW_DOCUMENT_HEAD_SIZE);
     salvage::Verdict verdict =
         salvage::judgeStructure({reinterpret_cast<const std::uint8_t *>(head.data()), head.size()});
-    if (verdict.kind != salvage::Kind::NotADocument) return {};
+    if (verdict.kind != Verdict::NotADocument) return {};
     return Failure{Verdict::NotADocument, std::move(verdict.reason), verdict.record,
                    verdict.offset};
 }

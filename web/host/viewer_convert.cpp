@@ -67,7 +67,7 @@ bool salvaged(std::span<const std::uint8_t> bytes, render::Format format, bool i
     // writes too; otherwise the weighing decides.
     const bool same =
         result.ok() && !result.report.damaged() &&
-        qaw::salvage::judge(bytes, {own.end, &own.coverage}).kind == qaw::salvage::Kind::Document;
+        qaw::salvage::judge(bytes, {own.end, &own.coverage}).kind == qaw::host::Verdict::Document;
     if (!same) {
         const qaw::salvage::Weighing weighing =
             qaw::salvage::weigh(result, own.yield(), read.yield());

@@ -338,7 +338,7 @@ EMSCRIPTEN_KEEPALIVE const char *qaw_view_judge(std::int32_t end) {
         return text + '\n';
     };
     std::string &out = viewer.verdict;
-    out = line(std::string(salvage::kindWord(verdict.kind)));
+    out = line(std::string(qaw::host::verdictWord(verdict.kind)));
     out += line(verdict.reason);
     out += line(verdict.record ? std::to_string(*verdict.record) : std::string());
     out += line(verdict.offset ? std::to_string(*verdict.offset) : std::string());

@@ -127,7 +127,7 @@ void forEachOtherValue(const SoundShape &shape,
 }
 
 CaseOutcome outcomeOf(const Judged &judged, const std::string &soundText) {
-    if (judged.verdict.kind != Kind::Document) return CaseOutcome::Refused;
+    if (judged.verdict.kind != host::Verdict::Document) return CaseOutcome::Refused;
     if (judged.text == soundText) return CaseOutcome::Equal;
     return judged.verdict.warnings.empty() ? CaseOutcome::Silent : CaseOutcome::Warned;
 }

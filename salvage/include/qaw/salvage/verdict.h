@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qaw/host/failure.h"
+
 namespace qaw::salvage {
 
 // The byte ranges of a file that its host file delivered to the module. Add every read as it
@@ -56,17 +58,9 @@ struct ModuleRead {
     const Coverage *coverage = nullptr;
 };
 
-enum class Kind : std::uint8_t {
-    Document,      // sound as far as its structure shows, and read to its end
-    Damaged,       // begins as a document, and its structure or the module's read shows damage
-    NotADocument,  // does not begin as a document (bytes 2 and 3 are not 'W' 'P')
-};
-
-// "document", "damaged", "not-a-document": the words of `qaw check` and the reports.
-std::string_view kindWord(Kind kind);
-
 struct Verdict {
-    Kind kind = Kind::NotADocument;
+    // Never Unreadable: the judge is given the bytes.
+    host::Verdict kind = host::Verdict::NotADocument;
     // Damaged or not a document: why, for a person, naming the record and the byte offset.
     std::string reason;
     // The record and offset the reason names, when it names them.
