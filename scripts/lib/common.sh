@@ -5,7 +5,7 @@ QAW_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Debian packages every build needs; scripts add their own.
 QAW_BASE_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libcli11-dev
-  libzip-dev libxml2-dev unzip binutils nlohmann-json3-dev)
+  zlib1g-dev libxml2-dev unzip binutils nlohmann-json3-dev)
 
 qaw_need_packages() {
   local missing=() p

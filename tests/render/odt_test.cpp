@@ -1,10 +1,9 @@
-// ODT of the report: the package opened with libzip, its content.xml read with libxml2.
+// ODT of the report: the package read back over zlib, its content.xml read with libxml2.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
-#include <zip.h>
 
 #include <memory>
 #include <set>
@@ -13,14 +12,12 @@
 #include <vector>
 
 #include "qaw/test/qaw_command.h"
+#include "zip_reader.h"
 
 namespace {
 
 constexpr std::string_view kMediaType = "application/vnd.oasis.opendocument.text";
 
-struct ZipClose {
-    void operator()(zip_t *archive) const { zip_discard(archive); }
-};
 struct DocFree {
     void operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
 };
@@ -31,15 +28,9 @@ struct ObjectFree {
     void operator()(xmlXPathObject *object) const { xmlXPathFreeObject(object); }
 };
 
-std::string entry(zip_t *archive, const char *name) {
-    zip_stat_t stat;
-    if (zip_stat(archive, name, 0, &stat) != 0) return {};
-    zip_file_t *file = zip_fopen(archive, name, 0);
-    if (file == nullptr) return {};
-    std::string bytes(stat.size, '\0');
-    const zip_int64_t read = zip_fread(file, bytes.data(), bytes.size());
-    zip_fclose(file);
-    return read == static_cast<zip_int64_t>(stat.size) ? bytes : std::string();
+// The package qaw wrote at path, read back; its error is "" when it reads cleanly.
+qaw::test::ZipContents readPackage(const std::filesystem::path &path) {
+    return qaw::test::readZip(qaw::test::readFile(path));
 }
 
 class Content {
@@ -151,19 +142,18 @@ TEST_F(OdtFormat, PackageStartsWithTheStoredMediaType) {
     EXPECT_EQ(package_.substr(30, 8), "mimetype");
     EXPECT_EQ(package_.substr(38, kMediaType.size()), kMediaType);
 
-    int error = 0;
-    const std::unique_ptr<zip_t, ZipClose> archive(
-        zip_open((dir_ / "r.odt").c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    ASSERT_TRUE(archive) << "libzip error " << error;
-    EXPECT_STREQ(zip_get_name(archive.get(), 0, 0), "mimetype");
-    zip_stat_t stat;
-    ASSERT_EQ(zip_stat_index(archive.get(), 0, 0, &stat), 0);
-    EXPECT_EQ(stat.comp_method, ZIP_CM_STORE);
-    EXPECT_EQ(entry(archive.get(), "mimetype"), kMediaType);
-    for (const char *name : {"META-INF/manifest.xml", "content.xml", "styles.xml", "meta.xml"}) {
-        EXPECT_FALSE(entry(archive.get(), name).empty()) << name;
-    }
-    EXPECT_NE(entry(archive.get(), "META-INF/manifest.xml").find("content.xml"), std::string::npos);
+    const auto archive = qaw::test::readZip(package_);
+    ASSERT_EQ(archive.error, "");
+    ASSERT_FALSE(archive.items.empty());
+    EXPECT_EQ(archive.items[0].name, "mimetype");
+    EXPECT_EQ(archive.items[0].method, 0U);
+    EXPECT_EQ(archive.items[0].bytes, kMediaType);
+    std::vector<std::string> names;
+    for (const auto &item : archive.items) names.push_back(item.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"mimetype", "META-INF/manifest.xml", "content.xml",
+                                               "styles.xml", "meta.xml"}));
+    for (const auto &item : archive.items) EXPECT_FALSE(item.bytes.empty()) << item.name;
+    EXPECT_NE(archive.entry("META-INF/manifest.xml").find("content.xml"), std::string::npos);
 }
 
 TEST_F(OdtFormat, EveryEntryHasTheSameFixedTime) {
@@ -186,20 +176,16 @@ TEST_F(OdtFormat, EveryEntryHasTheSameFixedTime) {
 }
 
 TEST_F(OdtFormat, EveryStreamIsXmlAndTheManifestNamesEach) {
-    int error = 0;
-    const std::unique_ptr<zip_t, ZipClose> archive(
-        zip_open((dir_ / "r.odt").c_str(), ZIP_RDONLY, &error));
-    ASSERT_TRUE(archive);
-    const Content manifest(entry(archive.get(), "META-INF/manifest.xml"));
+    const auto archive = readPackage(dir_ / "r.odt");
+    ASSERT_EQ(archive.error, "");
+    const std::string manifestXml = archive.entry("META-INF/manifest.xml");
+    const Content manifest(manifestXml);
     ASSERT_TRUE(manifest.parsed());
-    const zip_int64_t entries = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t i = 0; i < entries; ++i) {
-        const std::string name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
-        if (name == "mimetype" || name.starts_with("META-INF/")) continue;
-        EXPECT_TRUE(Content(entry(archive.get(), name.c_str())).parsed()) << name;
-        EXPECT_TRUE(qaw::test::contains(entry(archive.get(), "META-INF/manifest.xml"),
-                                        "manifest:full-path=\"" + name + "\""))
-            << name;
+    for (const auto &item : archive.items) {
+        if (item.name == "mimetype" || item.name.starts_with("META-INF/")) continue;
+        EXPECT_TRUE(Content(item.bytes).parsed()) << item.name;
+        EXPECT_TRUE(qaw::test::contains(manifestXml, "manifest:full-path=\"" + item.name + "\""))
+            << item.name;
     }
 }
 
@@ -213,11 +199,9 @@ TEST_F(OdtFormat, ConvertingAgainGivesTheSameBytes) {
 }
 
 TEST_F(OdtFormat, ContentCarriesTextAndFormatting) {
-    int error = 0;
-    const std::unique_ptr<zip_t, ZipClose> archive(
-        zip_open((dir_ / "r.odt").c_str(), ZIP_RDONLY, &error));
-    ASSERT_TRUE(archive);
-    const Content content(entry(archive.get(), "content.xml"));
+    const auto archive = readPackage(dir_ / "r.odt");
+    ASSERT_EQ(archive.error, "");
+    const Content content(archive.entry("content.xml"));
     ASSERT_TRUE(content.parsed());
 
     EXPECT_EQ(content.count("//office:text/text:p"), 18U);
@@ -271,13 +255,11 @@ class OdtFidelity : public ::testing::Test {
         const auto result = qaw::test::runQaw(
             {"convert", qaw::test::fixturePath("fidelity"), "--to", "odt", "-o", dir / "f.odt"});
         ASSERT_EQ(result.status, 0) << result.err;
-        int error = 0;
-        const std::unique_ptr<zip_t, ZipClose> archive(
-            zip_open((dir / "f.odt").c_str(), ZIP_RDONLY, &error));
-        ASSERT_TRUE(archive);
-        content_ = new Content(entry(archive.get(), "content.xml"));
-        styles_ = new Content(entry(archive.get(), "styles.xml"));
-        meta_ = new std::string(entry(archive.get(), "meta.xml"));
+        const auto archive = readPackage(dir / "f.odt");
+        ASSERT_EQ(archive.error, "");
+        content_ = new Content(archive.entry("content.xml"));
+        styles_ = new Content(archive.entry("styles.xml"));
+        meta_ = new std::string(archive.entry("meta.xml"));
     }
     static void TearDownTestSuite() {
         delete content_;
@@ -420,9 +402,9 @@ std::string convertedPart(const std::filesystem::path &document, const char *par
     odt.replace_extension(".odt");
     const auto result = qaw::test::runQaw({"convert", document, "--to", "odt", "-o", odt});
     EXPECT_EQ(result.status, 0) << result.err;
-    int error = 0;
-    const std::unique_ptr<zip_t, ZipClose> archive(zip_open(odt.c_str(), ZIP_RDONLY, &error));
-    return archive ? entry(archive.get(), part) : std::string();
+    const auto archive = readPackage(odt);
+    EXPECT_EQ(archive.error, "");
+    return archive.entry(part);
 }
 
 // The title comes from the file's name, whose bytes may be anything: the metadata must
@@ -465,12 +447,10 @@ TEST(OdtFaces, AMappedSelectorsStyleNamesItsFace) {
     const auto result = qaw::test::runQaw({"convert", qaw::test::samplePath("report"), "--to",
                                            "odt", "--faces", dir / "faces", "-o", dir / "r.odt"});
     ASSERT_EQ(result.status, 0) << result.err;
-    int error = 0;
-    const std::unique_ptr<zip_t, ZipClose> archive(
-        zip_open((dir / "r.odt").c_str(), ZIP_RDONLY, &error));
-    ASSERT_TRUE(archive);
-    const Content content(entry(archive.get(), "content.xml"));
-    const Content styles(entry(archive.get(), "styles.xml"));
+    const auto archive = readPackage(dir / "r.odt");
+    ASSERT_EQ(archive.error, "");
+    const Content content(archive.entry("content.xml"));
+    const Content styles(archive.entry("styles.xml"));
     const auto face = [&](const std::string &text) {
         const std::string style = content.value("//office:text//text:span[starts-with(., '" + text +
                                                 "')]/@text:style-name");

@@ -12,7 +12,7 @@ fail() {
   failed=1
 }
 # Libraries that only the ODT output needs.
-odt_only='libzip|libxml2|libicu|libcrypto|libqawodt'
+odt_only='libxml2|libicu|libcrypto|libqawodt'
 
 loaded() { # FORMAT: the libraries a conversion to FORMAT maps
   LD_DEBUG=libs "$qaw" convert "$document" --to "$1" -o "$work/out" 2>&1 >/dev/null |

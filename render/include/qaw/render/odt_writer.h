@@ -1,5 +1,6 @@
-// OpenDocument text, its XML written by our own writer (render/src/odf_xml_writer.h). The
-// document is built in memory; finish() packages it and writes the package to the output.
+// OpenDocument text, its XML written by our own writer (render/src/odf_xml_writer.h) and
+// packaged by our own (render/src/zip_package.h). The document is built in memory; finish()
+// packages it and writes the package to the output.
 #pragma once
 
 #include <memory>
@@ -24,8 +25,9 @@ struct OdtStreams {
 };
 
 // A package of the streams: `mimetype` first and stored, then META-INF/manifest.xml,
-// content.xml, styles.xml, meta.xml and settings.xml, compressed. Throws OutputError when
-// libzip fails.
+// content.xml, styles.xml, meta.xml and settings.xml, deflated unless that would not make
+// them smaller. The same streams give the same bytes on every platform. Throws OutputError
+// when the streams are too large for a zip archive without ZIP64.
 std::string packageOdt(const OdtStreams &streams);
 
 class OdtWriter {
