@@ -33,6 +33,8 @@ class Destination {
         }
     }
     render::Output &output() { return staged_ ? staged_->output() : memory_; }
+    // Whether what is written can still be dropped (not so for a device or FIFO).
+    bool revocable() const { return !staged_ || staged_->staged(); }
     // Puts the bytes in place: into the target, or into bytes.
     void keep(std::string &bytes) {
         if (staged_) {
@@ -108,22 +110,85 @@ DocumentError refusal(const host::Module &module, const Source &source, Document
     return refused(source, judged);
 }
 
-ConversionResult convertSource(const host::Module &module, const Source &source,
-                               const ConversionRequest &request) {
+namespace {
+
+// A damaged document converted with salvage: from salvage's image when the weighing finds it
+// recovers more than read, the module's own read of bytes, and otherwise from that read when
+// it went to the end and found text. ownWritten: the conversion of that read that own holds
+// already, if any.
+ConversionResult convertSalvaged(const host::Module &module, const Source &source,
+                                 const ConversionRequest &request,
+                                 std::span<const std::uint8_t> bytes, const WholeRead &read,
+                                 const std::string &damage, std::optional<Destination> &own,
+                                 const std::optional<render::ConvertResult> &ownWritten) {
     ConversionResult out;
     const render::DocumentInfo info{titleOf(source)};
+    const salvage::Result salvaged = salvage::salvage(bytes);
+    out.damage = damage;
+    if (weighSalvage(module, salvaged, read).recoversMore) {
+        if (ownWritten) own.emplace(request, salvaged.image.size());  // the own read is dropped
+        host::MemoryFile image(salvaged.image);
+        const render::ConvertResult again = render::convert(
+            module, image.hostFile(), request.format, *request.codePage, own->output(), info);
+        if (!again.ok()) {
+            throw DocumentError{
+                Failure::Damaged,
+                damage + "; the salvaged image does not read either: " + again.reason,
+                source.name()};
+        }
+        own->keep(out.bytes);
+        addReplacedBytesWarning(out, again, request);
+        out.salvaged = salvaged.report;
+        out.salvagedFrom = SalvagedFrom::Salvage;
+        return out;
+    }
+    out.damage += salvaged.ok() ? "; salvage recovers no more than the module reads"
+                                : "; salvage recovers nothing: " + salvaged.refusal;
+    if (read.end != salvage::ReadEnd::Ended || read.characters == 0) {
+        throw DocumentError{Failure::Damaged, out.damage, source.name()};
+    }
+    std::optional<render::ConvertResult> result = ownWritten;
+    if (!result) {
+        const std::unique_ptr<host::FdFile> file = source.reopen();
+        result = render::convert(module, file->hostFile(), request.format, *request.codePage,
+                                 own->output(), info);
+    }
+    if (!result->ok()) throw DocumentError{Failure::Damaged, out.damage, source.name()};
+    own->keep(out.bytes);
+    addReplacedBytesWarning(out, *result, request);
+    if (salvaged.ok()) out.salvaged = salvaged.report;
+    out.salvagedFrom = SalvagedFrom::Module;
+    return out;
+}
+
+}  // namespace
+
+ConversionResult convertSource(const host::Module &module, const Source &source,
+                               const ConversionRequest &request) {
     std::optional<Destination> own(std::in_place, request, static_cast<std::size_t>(source.size()));
+    const std::vector<std::uint8_t> bytes = source.whole();
+    if (request.salvage && !own->revocable()) {
+        // What goes out to a device cannot be taken back: the verdict and salvage's weighing
+        // choose the read before a byte is written, so that the document goes out once.
+        const WholeRead read = readWhole(module, bytes);
+        const salvage::Verdict judged = salvage::judge(bytes, read.read());
+        if (judged.kind == host::Verdict::Damaged) {
+            return convertSalvaged(module, source, request, bytes, read, judged.reason, own,
+                                   std::nullopt);
+        }
+    }
+    ConversionResult out;
     const std::unique_ptr<host::FdFile> file = source.reopen();
     // The verdict compares what the conversion's reads took with the file's structure.
     salvage::Coverage coverage;
     salvage::CoverageRecorder recorder(coverage);
     file->observe(recorder);
-    const render::ConvertResult result = render::convert(module, file->hostFile(), request.format,
-                                                         *request.codePage, own->output(), info);
+    const render::ConvertResult result =
+        render::convert(module, file->hostFile(), request.format, *request.codePage, own->output(),
+                        {titleOf(source)});
     if (result.status == render::ConvertStatus::Failed) {
         throw DocumentError{Failure::Unreadable, result.reason, source.name()};
     }
-    const std::vector<std::uint8_t> bytes = source.whole();
     salvage::Verdict judged = salvage::judge(bytes, {readEnd(result.status), &coverage});
     if (judged.kind == host::Verdict::Document) {
         own->keep(out.bytes);
@@ -135,40 +200,8 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
         return out;
     }
     if (!request.salvage || judged.kind != host::Verdict::Damaged) throw refused(source, judged);
-    const WholeRead read = readWhole(module, bytes);
-    const salvage::Result salvaged = salvage::salvage(bytes);
-    out.damage = judged.reason;
-    if (weighSalvage(module, salvaged, read).recoversMore) {
-        own.reset();  // the image's conversion writes the target
-        Destination destination(request, salvaged.image.size());
-        host::MemoryFile image(salvaged.image);
-        const render::ConvertResult again =
-            render::convert(module, image.hostFile(), request.format, *request.codePage,
-                            destination.output(), info);
-        if (!again.ok()) {
-            throw DocumentError{
-                Failure::Damaged,
-                judged.reason + "; the salvaged image does not read either: " + again.reason,
-                source.name()};
-        }
-        destination.keep(out.bytes);
-        addReplacedBytesWarning(out, again, request);
-        out.salvaged = salvaged.report;
-        out.salvagedFrom = SalvagedFrom::Salvage;
-        return out;
-    }
-    // Salvage recovers no more: the module's own read is what is left, when it went to the
-    // end of the document and found text.
-    out.damage += salvaged.ok() ? "; salvage recovers no more than the module reads"
-                                : "; salvage recovers nothing: " + salvaged.refusal;
-    if (!result.ok() || read.characters == 0) {
-        throw DocumentError{Failure::Damaged, out.damage, source.name()};
-    }
-    own->keep(out.bytes);
-    addReplacedBytesWarning(out, result, request);
-    if (salvaged.ok()) out.salvaged = salvaged.report;
-    out.salvagedFrom = SalvagedFrom::Module;
-    return out;
+    return convertSalvaged(module, source, request, bytes, readWhole(module, bytes), judged.reason,
+                           own, result);
 }
 
 SalvageResult salvageSource(const host::Module &module, const Source &source) {

@@ -21,6 +21,8 @@ class StagedFile {
     ~StagedFile();  // uncommitted: the temporary is removed
 
     render::Output &output() { return *output_; }
+    // False for a device or FIFO: what is written goes out at once and cannot be taken back.
+    bool staged() const { return !temporary_.empty(); }
     // Flushes, syncs and renames into place. Throws render::OutputError naming the target.
     void commit();
 

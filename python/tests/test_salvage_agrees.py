@@ -5,6 +5,7 @@ what qaw convert --salvage writes, from the same read, with the same words."""
 
 import json
 import os
+import threading
 from pathlib import Path
 
 import pytest
@@ -45,6 +46,20 @@ KEYS = ("outcome", "reason", "warnings", "salvaged_from", "salvage", "records_re
         "text_bytes_recovered", "supplied", "dropped")
 
 
+def _into_pipe(path):
+    """convert(salvage=True) of path into a pipe, named by its path: written as it goes."""
+    read_end, write_end = os.pipe()
+    taken = []
+    reader = threading.Thread(target=lambda: taken.append(os.fdopen(read_end, "rb").read()))
+    reader.start()
+    try:
+        qawfilter.convert(path, to="text", out=f"/proc/self/fd/{write_end}", salvage=True)
+    finally:
+        os.close(write_end)
+        reader.join(timeout=60)
+    return taken[0]
+
+
 def _python_line(path):
     """What convert(salvage=True) did with path, in the words of qaw's report line."""
     try:
@@ -80,6 +95,9 @@ def test_convert_with_salvage_writes_what_qaw_convert_salvage_writes(tmp_path):
         outcomes.add((line["outcome"], line.get("salvaged_from")))
         if mine != theirs:
             differ.append((Path(line["input"]).name, mine, theirs))
+        elif line["outcome"] == "salvaged" and _into_pipe(line["input"]) != data:
+            # What goes out at once is chosen before a byte is written: one read, not two.
+            differ.append((Path(line["input"]).name, "into a pipe"))
     assert differ[:3] == [], f"{len(differ)} differ"
     # Both reads of a damaged document, and a refusal, where salvage recovers nothing more.
     assert {("salvaged", "salvage"), ("salvaged", "module"), ("failed", None)} <= outcomes
