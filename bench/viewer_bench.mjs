@@ -1,10 +1,13 @@
-// The viewer in headless Chromium, timed with performance.now() inside the page: open to the
-// first page shown (laid out by the browser), warm (the document opened again in the same
-// page) and cold (the first open in a freshly loaded page); the whole document read through;
-// and page turns, every page forward and jumps all over, after it is read through, each turn
-// the median of RUNS (the slowest of them is the "max" of page turns). Each
-// against a reference taken in the same page: decoding the document's bytes as text, and
-// showing the same page's text in a plain <pre>.
+// The viewer in headless Chromium, timed with performance.now() inside the page, each time
+// until the page that shows the result is laid out and painted (its frame's work on the
+// page's thread done: style, layout, paint and the hand-over to the compositor): open to the
+// first page painted, warm (the document opened again in the same page) and cold (the first
+// open in a freshly loaded page); the whole document read through; and page turns, every
+// page forward (every k-th of a long document, MAX_FORWARD in all) and jumps all over, after
+// it is read through, each turn the median of RUNS (the slowest of them is the "max" of page
+// turns). Each against a reference taken in the same page: decoding the document's bytes as
+// text, and showing the same page's text in a plain <pre>, timed to its frame the same way.
+// Frames are not held to the display's rate, so that a turn never waits for one.
 // Usage: node viewer_bench.mjs PAGE RUNS LABEL=FILE...
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
@@ -17,11 +20,13 @@ const median = (v) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-const browser = await launchBrowser();
+const MAX_FORWARD = 600;
+const browser = await launchBrowser(['--disable-frame-rate-limit']);
 async function freshPage(bytes) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 700 });
   await page.goto(pathToFileURL(pagePath).href);
+  await page.evaluate(PAINTED);
   await page.evaluate((b64) => {
     const binary = atob(b64);
     window.benchBytes = new Uint8Array(binary.length);
@@ -29,18 +34,34 @@ async function freshPage(bytes) {
   }, bytes.toString('base64'));
   return page;
 }
-// One open: [to the first page shown, to the document read through].
-const openOnce = (page) => page.evaluate(async () => {
-  const sheet = document.getElementById('sheet');
-  const start = performance.now();
-  let first = 0;
-  await window.qawViewer.open(window.benchBytes, {
-    shown: () => {
-      sheet.getBoundingClientRect();
-      first = performance.now() - start;
-    },
+// In the page: resolves once the frame after the work of `act` (called at its start) is
+// painted, with the time from the start of that work.
+const PAINTED = `window.benchPainted = (act) => new Promise((resolve) => {
+  requestAnimationFrame(() => {
+    const start = performance.now();
+    act();
+    // A task queued in the frame runs once the frame's rendering is done.
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve(performance.now() - start);
+    channel.port2.postMessage(0);
   });
-  return [first, performance.now() - start];
+});`;
+// One open: [to the first page painted, to the document read through]. The open starts in
+// a frame of its own, as after a click; the first page is painted in the first frame that
+// comes once shown() has been called.
+const openOnce = (page) => page.evaluate(async () => {
+  await new Promise(requestAnimationFrame);
+  const start = performance.now();
+  let painted;
+  const first = new Promise((resolve) => { painted = resolve; });
+  const all = await window.qawViewer.open(window.benchBytes, {
+    shown: () => requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => painted(performance.now() - start);
+      channel.port2.postMessage(0);
+    }),
+  }).then(() => performance.now() - start);
+  return [await first, all];
 });
 
 try {
@@ -75,35 +96,32 @@ try {
       }
       return times;
     }, runs);
-    const turns = await page.evaluate((count) => {
-      const sheet = document.getElementById('sheet');
-      const pages = window.qawViewer.pages();
-      // Every page forward, then pages all over the document in an order that jumps about,
-      // `count` times; each turn's time is the median of its runs.
-      const order = [];
-      for (let n = 1; n <= pages; n++) order.push(n);
-      for (let i = 0; i < 40; i++) order.push(1 + Math.floor(((i * 7919) % 40) / 40 * pages));
-      order.push(pages, 1, Math.ceil(pages / 2));
-      const times = order.map(() => []);
-      const plains = order.map(() => []);
-      const pre = document.createElement('pre');
-      document.body.appendChild(pre);
-      for (let run = 0; run < count; run++) {
-        order.forEach((n, i) => {
-          const start = performance.now();
-          window.qawViewer.show(n);
-          sheet.getBoundingClientRect();
-          times[i].push(performance.now() - start);
+    // Every page forward (every k-th when there are many), then pages all over the document
+    // in an order that jumps about, RUNS times (a page's evaluation each, to stay within
+    // the protocol's time limit); each turn's time is the median of its runs.
+    const pages = await page.evaluate(() => window.qawViewer.pages());
+    const order = [];
+    for (let n = 1; n <= pages; n += Math.ceil(pages / MAX_FORWARD)) order.push(n);
+    for (let i = 0; i < 40; i++) order.push(1 + Math.floor(((i * 7919) % 40) / 40 * pages));
+    order.push(pages, 1, Math.ceil(pages / 2));
+    const turns = { pages, times: order.map(() => []), plains: order.map(() => []) };
+    for (let run = 0; run < runs; run++) {
+      const [times, plains] = await page.evaluate(async (numbers) => {
+        const pre = document.createElement('pre');
+        document.body.appendChild(pre);
+        const ours = [];
+        const plain = [];
+        for (const n of numbers) {
+          ours.push(await window.benchPainted(() => window.qawViewer.show(n)));
           const text = window.qawViewer.text();
-          const plainStart = performance.now();
-          pre.textContent = text;
-          pre.getBoundingClientRect();
-          plains[i].push(performance.now() - plainStart);
-        });
-      }
-      pre.remove();
-      return { pages, times, plains };
-    }, runs);
+          plain.push(await window.benchPainted(() => { pre.textContent = text; }));
+        }
+        pre.remove();
+        return [ours, plain];
+      }, order);
+      times.forEach((t, i) => turns.times[i].push(t));
+      plains.forEach((t, i) => turns.plains[i].push(t));
+    }
     await page.close();
     const row = (what, values, reference) => {
       const value = median(values);

@@ -18,13 +18,13 @@ function chromiumPath() {
   return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 }
 
-// The returned browser removes its own profile when closed.
-export async function launchBrowser() {
+// The returned browser removes its own profile when closed; `extraArgs` go to Chromium too.
+export async function launchBrowser(extraArgs = []) {
   const profile = mkdtempSync(path.join(tmpdir(), 'qaw-chromium-'));
   const args = [
     '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage',
-    `--user-data-dir=${profile}`,
+    `--user-data-dir=${profile}`, ...extraArgs,
   ];
   // Chromium refuses to start as root with its sandbox; users are not root, CI is.
   if (process.getuid?.() === 0) args.push('--no-sandbox');

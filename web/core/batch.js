@@ -72,7 +72,8 @@ export class Paragraph {
     this.length += 1;
   }
   copy() {
-    const kept = Object.assign(new Paragraph(), this);
+    // Not through the constructor: its buffers would be made only to be dropped.
+    const kept = Object.assign(Object.create(Paragraph.prototype), this);
     kept.units = this.units.slice(0, this.length + 1);
     kept.attributes = this.attributes.slice(0, this.length);
     return kept;

@@ -4,12 +4,11 @@
 import { TAB } from '../core/batch.js';
 import { tabWidth } from '../core/layout.js';
 
-// Every line the view draws says where it is: data-p its paragraph, data-c its first cell,
-// data-o the column it starts at from the paragraph's left column.
+// Every line the view draws says where it is: its paragraph, its first cell, and the column
+// it starts at from the paragraph's left column (kept beside the line, not in the page).
+const places = new WeakMap();
 export function markLine(line, paragraph, from, offset) {
-  line.dataset.p = paragraph;
-  line.dataset.c = from;
-  line.dataset.o = offset;
+  places.set(line, { paragraph, from, offset });
 }
 
 // The cell that a selection's boundary (node, offset) stands before, as { paragraph, cell }
@@ -23,10 +22,11 @@ export function cellAt(node, offset, paragraphs, first) {
   before.setStart(line, 0);
   before.setEnd(node, offset);
   let characters = before.toString().length;
-  const number = Number(line.dataset.p);
+  const place = places.get(line);
+  const number = place.paragraph;
   const paragraph = paragraphs[number - first];
-  let cell = Number(line.dataset.c);
-  let column = Number(line.dataset.o);
+  let cell = place.from;
+  let column = place.offset;
   while (characters > 0 && cell < paragraph.length) {
     const width = paragraph.units[cell] === TAB ? tabWidth(column) : 1;
     if (characters < width) break;
@@ -44,7 +44,7 @@ function boundaryBetweenLines(node, offset, paragraphs, first) {
   const next = node.childNodes[offset];
   const line = next?.nodeType === 1 ? (next.matches('.line') ? next : next.querySelector('.line'))
     : null;
-  if (line) return { paragraph: Number(line.dataset.p), cell: Number(line.dataset.c) };
+  if (line) return { paragraph: places.get(line).paragraph, cell: places.get(line).from };
   // After the last of them: the end of the last paragraph shown.
   if (node.closest?.('#sheet, .print-page') || node.matches?.('#sheet, .print-page')) {
     const last = paragraphs.length - 1;

@@ -28,6 +28,7 @@ export function createViewer(root, { events } = {}) {
     capacity: 0,       // screen lines of a page
     shown: -1,
     shownText: '',
+    drawn: false,      // a page was drawn since the last frame the reading waited for
     paragraphs: [],    // those of the page shown
     matches: [],
     match: -1,
@@ -79,7 +80,8 @@ export function createViewer(root, { events } = {}) {
     render($('sheet'), paragraphs, first);
     state.shown = page;
     state.paragraphs = paragraphs;
-    state.shownText = paragraphs.map((p) => p.text()).join('');
+    state.shownText = null;  // made when asked for
+    state.drawn = true;
     updateControls();
   }
 
@@ -134,6 +136,22 @@ export function createViewer(root, { events } = {}) {
   function indexInTurns(doc) {
     return new Promise((resolve) => {
       const channel = new MessageChannel();
+      // A page drawn is painted before the reading goes on, which would keep the frame
+      // waiting (a hidden page has no frames: the reading goes on a little later).
+      const next = () => {
+        if (!state.drawn) {
+          channel.port2.postMessage(0);
+          return;
+        }
+        state.drawn = false;
+        let posted = false;
+        const post = () => {
+          if (!posted) channel.port2.postMessage(0);
+          posted = true;
+        };
+        requestAnimationFrame(post);
+        setTimeout(post, 100);
+      };
       channel.port1.onmessage = () => {
         if (state.document !== doc) {
           channel.port1.close();
@@ -148,10 +166,10 @@ export function createViewer(root, { events } = {}) {
           channel.port1.close();
           resolve(true);
         } else {
-          channel.port2.postMessage(0);
+          next();
         }
       };
-      channel.port2.postMessage(0);
+      next();
     });
   }
 
@@ -166,19 +184,23 @@ export function createViewer(root, { events } = {}) {
     showPage(QawDocument.pageOf(state.starts, anchor));
   }
 
+  // Sets only what changed, so that a turn restyles none of the rest.
   function updateControls() {
     const count = pageCount();
-    $('page-number').value = state.shown >= 0 ? String(state.shown + 1) : '';
-    $('page-number').max = String(count);
-    $('page-count').textContent = state.document && !state.document.indexed ? `${count}…`
-      : String(count);
+    const set = (id, key, value) => {
+      if ($(id)[key] !== value) $(id)[key] = value;
+    };
+    set('page-number', 'value', state.shown >= 0 ? String(state.shown + 1) : '');
+    set('page-number', 'max', String(count));
+    set('page-count', 'textContent', state.document && !state.document.indexed ? `${count}…`
+      : String(count));
     const none = state.shown < 0;
-    $('first').disabled = none || state.shown === 0;
-    $('previous').disabled = none || state.shown === 0;
-    $('next').disabled = none || state.shown === count - 1;
-    $('last').disabled = none || state.shown === count - 1;
-    $('find-count').textContent = state.matches.length
-      ? `${state.match + 1} / ${state.matches.length}` : '';
+    set('first', 'disabled', none || state.shown === 0);
+    set('previous', 'disabled', none || state.shown === 0);
+    set('next', 'disabled', none || state.shown === count - 1);
+    set('last', 'disabled', none || state.shown === count - 1);
+    set('find-count', 'textContent', state.matches.length
+      ? `${state.match + 1} / ${state.matches.length}` : '');
   }
 
   function guarded(action) {
@@ -373,7 +395,7 @@ export function createViewer(root, { events } = {}) {
       showPage((n | 0) - 1);
       return state.shown + 1;
     }),
-    text: () => state.shownText,
+    text: () => (state.shownText ??= state.paragraphs.map((p) => p.text()).join('')),
     find: (query) => guarded(() => find(query)),
     findNext: () => guarded(() => goToMatch(state.match + 1)),
     findPrevious: () => guarded(() => goToMatch(state.match - 1)),
