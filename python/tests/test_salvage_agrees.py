@@ -1,7 +1,8 @@
-"""salvage() and convert(salvage=True) do what qaw does with the independent generator's
-damaged documents (QAW_INDEPENDENT: the folder tests/independent/salvage_cases.py wrote):
-salvage() writes an image of the very files qaw check calls salvageable, and convert() writes
-what qaw convert --salvage writes, from the same read, with the same words."""
+"""salvage(), convert(salvage=True) and check() do what qaw does with the independent
+generator's damaged documents (QAW_INDEPENDENT: the folder tests/independent/salvage_cases.py
+wrote): salvage() writes an image of the very files qaw check calls salvageable, convert()
+writes what qaw convert --salvage writes, from the same read, with the same words, and
+check() gives qaw check's verdict, reason and warnings."""
 
 import json
 import os
@@ -101,3 +102,19 @@ def test_convert_with_salvage_writes_what_qaw_convert_salvage_writes(tmp_path):
     assert differ[:3] == [], f"{len(differ)} differ"
     # Both reads of a damaged document, and a refusal, where salvage recovers nothing more.
     assert {("salvaged", "salvage"), ("salvaged", "module"), ("failed", None)} <= outcomes
+
+
+@needs_cases
+def test_check_gives_qaw_checks_verdict_reason_and_warnings():
+    paths = sorted((Path(FOLDER) / "cases").iterdir())
+    differ, warned = [], set()
+    for start in range(0, len(paths), 2000):
+        checked = run_qaw("check", "--json", *paths[start:start + 2000], check=False)
+        for line in map(json.loads, checked.stdout.decode().splitlines()):
+            verdict = qawfilter.check(line["path"])
+            mine = (verdict.word, verdict.reason, list(verdict.warnings))
+            if mine != (line["verdict"], line.get("reason", ""), line["warnings"]):
+                differ.append((Path(line["path"]).name, mine))
+            warned.update(w.split(":")[0] for w in verdict.warnings)
+    assert differ[:3] == [], f"{len(differ)} of {len(paths)} differ"
+    assert "no text" in warned
