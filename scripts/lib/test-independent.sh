@@ -16,4 +16,6 @@ for run in "1 flip,set0,plus1,bit" "2 flip"; do
   read -r seed changes <<<"$run"
   timeout 600 /usr/bin/python3 tests/independent/run.py "$build/tools/qaw/qaw" "$dir" "$seed" 8 "$changes"
 done
+# Their ODT, sound and damaged, opened as a reader opens it (python's XML parser).
+timeout 600 /usr/bin/python3 tests/independent/odt_xml.py "$build/tools/qaw/qaw" "$dir/odt" 3
 rm -rf "$dir"
