@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -86,12 +87,31 @@ class Deflater {
         return (v * 2654435761U) >> (32 - kHashBits);
     }
 
-    // Places are kept plus one, so that 0 ends a chain.
+    // Places are kept plus one, so that 0 ends a chain, in 32 bits (half the cache lines);
+    // past 4 GiB they wrap, which can only make a link useless: every match is checked
+    // against the bytes themselves.
     void insert(std::size_t pos) {
         if (pos + kMinMatch > size_) return;
         const std::uint32_t hash = hashAt(pos);
         previous_[pos % kWindow] = head_[hash];
-        head_[hash] = pos + 1;
+        head_[hash] = static_cast<std::uint32_t>(pos + 1);
+    }
+
+    // How many bytes from 1 on agree at there and here, up to maxLength.
+    static std::size_t agreeing(const unsigned char *there, const unsigned char *here,
+                                std::size_t maxLength) {
+        std::size_t length = 1;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; length + 8 <= maxLength; length += 8) {
+                std::uint64_t a = 0;
+                std::uint64_t b = 0;
+                std::memcpy(&a, there + length, 8);
+                std::memcpy(&b, here + length, 8);
+                if (a != b) return length + static_cast<std::size_t>(std::countr_zero(a ^ b)) / 8;
+            }
+        }
+        while (length < maxLength && there[length] == here[length]) ++length;
+        return length;
     }
 
     // The longest match at pos longer than `atLeast`, or none. pos itself is not yet in
@@ -105,14 +125,16 @@ class Deflater {
         const std::size_t enough = std::min(kNiceLength, maxLength);
         int chain = atLeast >= kGoodLength ? kMaxChain / 4 : kMaxChain;
         const unsigned char *here = bytes_ + pos;
-        for (std::size_t link = head_[hashAt(pos)]; link != 0 && chain-- > 0;) {
-            const std::size_t candidate = link - 1;
-            const std::size_t distance = pos - candidate;
-            if (distance > kWindow) break;
+        const auto mark = static_cast<std::uint32_t>(pos + 1);
+        for (std::uint32_t link = head_[hashAt(pos)]; link != 0 && chain-- > 0;) {
+            const std::uint32_t distance = mark - link;
+            if (distance == 0 || distance > kWindow) break;
+            const std::size_t candidate = pos - distance;
             const unsigned char *there = bytes_ + candidate;
-            if (there[bestLength] == here[bestLength] && there[0] == here[0]) {
-                std::size_t length = 1;
-                while (length < maxLength && there[length] == here[length]) ++length;
+            // The bytes that would make it longer than the best first: most candidates end there.
+            if (there[bestLength] == here[bestLength] &&
+                there[bestLength - 1] == here[bestLength - 1] && there[0] == here[0]) {
+                const std::size_t length = agreeing(there, here, maxLength);
                 if (length > bestLength) {
                     bestLength = length;
                     best = {length, distance};
@@ -141,8 +163,8 @@ class Deflater {
 
     const unsigned char *bytes_;
     std::size_t size_;
-    std::vector<std::size_t> head_;
-    std::vector<std::size_t> previous_;
+    std::vector<std::uint32_t> head_;
+    std::vector<std::uint32_t> previous_;
     std::vector<Symbol> symbols_;
     std::size_t emitted_ = 0;
     std::size_t blockStart_ = 0;

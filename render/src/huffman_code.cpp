@@ -11,7 +11,8 @@ std::vector<std::uint8_t> codeLengths(std::span<const std::uint32_t> frequencies
     const std::size_t count = frequencies.size();
     std::vector<std::uint8_t> lengths(count, 0);
     std::vector<std::uint32_t> weight(frequencies.begin(), frequencies.end());
-    for (std::size_t s = 0, used = std::ranges::count_if(weight, [](auto w) { return w != 0; });
+    for (std::size_t s = 0, used = static_cast<std::size_t>(std::count_if(
+                                weight.begin(), weight.end(), [](auto w) { return w != 0; }));
          used < 2 && s < count; ++s) {
         if (weight[s] == 0) {
             weight[s] = 1;
@@ -23,7 +24,7 @@ std::vector<std::uint8_t> codeLengths(std::span<const std::uint32_t> frequencies
     for (std::uint32_t s = 0; s < count; ++s) {
         if (weight[s] != 0) leaves.push_back(s);
     }
-    std::ranges::sort(leaves, [&](std::uint32_t a, std::uint32_t b) {
+    std::sort(leaves.begin(), leaves.end(), [&](std::uint32_t a, std::uint32_t b) {
         return weight[a] != weight[b] ? weight[a] < weight[b] : a < b;
     });
     const std::size_t leafCount = leaves.size();

@@ -90,8 +90,8 @@ host::Result<std::string, ZipRefusal> zipArchive(std::span<const ZipEntry> entri
         w.offset = static_cast<std::uint32_t>(out.size());
         w.size = static_cast<std::uint32_t>(entry.bytes.size());
         w.crc = crc32(entry.bytes);
-        const bool ascii = std::ranges::all_of(
-            entry.name, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const bool ascii = std::all_of(entry.name.begin(), entry.name.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         w.flags = ascii ? 0 : kUtf8Name;
         std::optional<std::string> packed;
         if (entry.compress) {
