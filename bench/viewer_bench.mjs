@@ -35,16 +35,18 @@ async function freshPage(bytes) {
   return page;
 }
 // In the page: resolves once the frame after the work of `act` (called at its start) is
-// painted, with the time from the start of that work.
+// painted, with the time from the start of that work. The frames before it are given a few
+// milliseconds to be drawn first (as between two turns of a reader), so that a turn does not
+// wait for the last one's drawing.
 const PAINTED = `window.benchPainted = (act) => new Promise((resolve) => {
-  requestAnimationFrame(() => {
+  setTimeout(() => requestAnimationFrame(() => {
     const start = performance.now();
     act();
     // A task queued in the frame runs once the frame's rendering is done.
     const channel = new MessageChannel();
     channel.port1.onmessage = () => resolve(performance.now() - start);
     channel.port2.postMessage(0);
-  });
+  }), 5);
 });`;
 // One open: [to the first page painted, to the document read through]. The open starts in
 // a frame of its own, as after a click; the first page is painted in the first frame that

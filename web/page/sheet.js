@@ -13,16 +13,14 @@ for (let bits = 0; bits < 64; bits++) {
   classNames.push(ATTRIBUTES.filter((a) => bits & a.bit).map((a) => a.name).join(' '));
 }
 
-// The styles this module set on each box, as reading them back costs more than the setting.
+// The style each box was given, as reading it back costs more than the comparing.
 const boxStyles = new WeakMap();
-function setStyle(element, name, value) {
-  let set = boxStyles.get(element);
-  if (!set) boxStyles.set(element, (set = {}));
-  if ((set[name] ?? '') === value) return;
-  element.style.setProperty(name, value);
-  set[name] = value;
+function setStyle(element, css) {
+  if ((boxStyles.get(element) ?? '') === css) return;
+  boxStyles.set(element, css);
   // The same box drawn again is the same markup.
-  if (element.style.length === 0) element.removeAttribute('style');
+  if (css) element.style.cssText = css;
+  else element.removeAttribute('style');
 }
 
 // The box of `container`'s child `index`, a div of `className`: made anew when it has none
@@ -37,31 +35,24 @@ function boxAt(container, index, className) {
   return box;
 }
 
-// Gives `line` the runs of text `runs` ([text, classes] each): its nodes keep their places
-// and take the new text when the runs are of the same classes as the line's.
+// Gives `line` the runs of text `runs` ([text, classes] each): each of its nodes takes the
+// text and classes of the run in its place, and only one of another kind is made anew.
 function fillLine(line, runs) {
   const nodes = line.childNodes;
-  let same = nodes.length === runs.length;
-  for (let i = 0; same && i < runs.length; i++) {
-    const node = nodes[i];
-    same = runs[i][1] ? node.nodeType === 1 && node.className === runs[i][1]
-      : node.nodeType === 3;
-  }
-  if (!same) {
-    const document = line.ownerDocument;
-    line.replaceChildren(...runs.map(([text, classes]) => {
-      if (!classes) return document.createTextNode(text);
-      const span = document.createElement('span');
-      span.className = classes;
-      span.textContent = text;
-      return span;
-    }));
-    return;
-  }
-  for (let i = 0; i < runs.length; i++) {
-    const node = nodes[i].nodeType === 3 ? nodes[i] : nodes[i].firstChild;
-    if (node.data !== runs[i][0]) node.data = runs[i][0];
-  }
+  runs.forEach(([text, classes], i) => {
+    let node = nodes[i];
+    if (node?.nodeType !== (classes ? 1 : 3)) {
+      const made = classes ? document.createElement('span') : new Text();
+      if (classes) made.append('');
+      if (node) node.replaceWith(made);
+      else line.append(made);
+      node = made;
+    }
+    if (classes && node.className !== classes) node.className = classes;
+    if (classes) node = node.firstChild;
+    if (node.data !== text) node.data = text;
+  });
+  while (nodes.length > runs.length) line.lastChild.remove();
 }
 
 // The runs of cells [from, to) of `paragraph` (blanks at the end left out), a line that
@@ -80,48 +71,45 @@ function runsOf(paragraph, from, to, offset, highlight) {
   let run = '';
   let runClass = '';
   let column = offset;
-  let k = from;
-  while (k < end) {
+  for (let k = from, next; k < end; k = next) {
     const kind = cellClass(k);
     if (kind !== runClass) {
-      if (run !== '') runs.push([run, runClass]);
+      if (run) runs.push([run, runClass]);
       run = '';
       runClass = kind;
     }
+    next = k + 1;
     if (units[k] === TAB) {
       const width = tabWidth(column);
       run += ' '.repeat(width);
       column += width;
-      k += 1;
       continue;
     }
     // The cells up to the next tab or change of class, as one piece of text.
-    let next = k + 1;
     while (next < end && units[next] !== TAB && attributes[next] === attributes[k] &&
            (!highlight || cellClass(next) === kind)) next += 1;
     run += String.fromCharCode.apply(null, units.subarray(k, next));
     column += next - k;
-    k = next;
   }
-  if (run !== '' || runs.length === 0) runs.push([run, runClass]);
+  if (run || !runs.length) runs.push([run, runClass]);
   return runs;
 }
 
 // Draws paragraphs (the first of them numbered `firstParagraph`) on `sheet`, a page of the
 // document's `page`, each match of `matches` marked ('hit', 'hit now' for `current`).
 export function drawPage(sheet, paragraphs, firstParagraph, page, matches, current) {
-  setStyle(sheet, 'width', `${page.width}ch`);
+  sheet.style.width = `${page.width}ch`;
   paragraphs.forEach((paragraph, index) => {
     const number = firstParagraph + index;
     const columns = columnsOf(paragraph, page);
     const para = boxAt(sheet, index, 'para');
     // What the style sheet gives (no indent, left aligned, single spaced) is not set.
-    setStyle(para, 'margin-left', columns.left ? `${columns.left}ch` : '');
-    setStyle(para, 'width', `${columns.right - columns.left}ch`);
     const align = ALIGNMENT[paragraph.alignment];
-    setStyle(para, 'text-align', align && align !== 'left' ? align : '');
     const step = lineStep(paragraph.spacing);
-    setStyle(para, '--step', step === 1 ? '' : String(step));
+    setStyle(para, (columns.left ? `margin-left: ${columns.left}ch; ` : '') +
+      `width: ${columns.right - columns.left}ch;` +
+      (align && align !== 'left' ? ` text-align: ${align};` : '') +
+      (step === 1 ? '' : ` --step: ${step};`));
     const hits = matches.filter((m) => m.paragraph === number);
     const highlight = hits.length === 0 ? null : (cell) => {
       for (const m of hits) {
@@ -138,12 +126,10 @@ export function drawPage(sheet, paragraphs, firstParagraph, page, matches, curre
       if (pageBreak) {
         // Its rule goes across the page, whatever the paragraph's indents.
         line.title = 'page break';
-        setStyle(line, 'margin-left', `${-columns.left}ch`);
-        setStyle(line, 'width', `${page.width}ch`);
+        setStyle(line, `margin-left: ${-columns.left}ch; width: ${page.width}ch;`);
       } else {
         fillLine(line, runsOf(paragraph, from, to, offset, highlight));
-        setStyle(line, 'margin-left', offset ? `${offset}ch` : '');
-        setStyle(line, 'width', '');
+        setStyle(line, offset ? `margin-left: ${offset}ch;` : '');
       }
       lineNumber += 1;
     });

@@ -28,7 +28,8 @@ export function createViewer(root, { events } = {}) {
     capacity: 0,       // screen lines of a page
     shown: -1,
     shownText: '',
-    drawn: false,      // a page was drawn since the last frame the reading waited for
+    // A page was drawn since the last frame the reading waited for.
+    drawn: false,
     paragraphs: [],    // those of the page shown
     matches: [],
     match: -1,
@@ -80,7 +81,7 @@ export function createViewer(root, { events } = {}) {
     render($('sheet'), paragraphs, first);
     state.shown = page;
     state.paragraphs = paragraphs;
-    state.shownText = null;  // made when asked for
+    state.shownText = null;
     state.drawn = true;
     updateControls();
   }
@@ -137,20 +138,13 @@ export function createViewer(root, { events } = {}) {
     return new Promise((resolve) => {
       const channel = new MessageChannel();
       // A page drawn is painted before the reading goes on, which would keep the frame
-      // waiting (a hidden page has no frames: the reading goes on a little later).
+      // waiting (a hidden page has no frames: there the reading goes on a little later).
       const next = () => {
-        if (!state.drawn) {
-          channel.port2.postMessage(0);
-          return;
-        }
+        const drawn = state.drawn;
         state.drawn = false;
-        let posted = false;
-        const post = () => {
-          if (!posted) channel.port2.postMessage(0);
-          posted = true;
-        };
-        requestAnimationFrame(post);
-        setTimeout(post, 100);
+        Promise.race([drawn && new Promise(requestAnimationFrame),
+          drawn && new Promise((wake) => setTimeout(wake, 100))])
+          .then(() => channel.port2.postMessage(0));
       };
       channel.port1.onmessage = () => {
         if (state.document !== doc) {
