@@ -74,6 +74,22 @@ class Content {
         return all.empty() ? std::string() : all.front();
     }
 
+    // Each automatic style's family and properties (every attribute below it, in order),
+    // without its name.
+    std::vector<std::string> automaticStyles() const {
+        std::vector<std::string> styles;
+        const std::unique_ptr<xmlXPathObject, ObjectFree> object(xmlXPathEvalExpression(
+            reinterpret_cast<const xmlChar *>("//office:automatic-styles/style:style"),
+            context_.get()));
+        if (!object || object->nodesetval == nullptr) return styles;
+        for (int i = 0; i < object->nodesetval->nodeNr; ++i) {
+            std::string key;
+            appendAttributes(object->nodesetval->nodeTab[i], key);
+            styles.push_back(key);
+        }
+        return styles;
+    }
+
     // The text of each body paragraph as an ODF reader takes it: a space in character data
     // is dropped at the paragraph's start and after another such space; text:s stands for
     // text:c spaces (one by default), text:tab for a tab.
@@ -92,6 +108,26 @@ class Content {
     }
 
   private:
+    static void appendAttributes(const xmlNode *node, std::string &key) {
+        for (const xmlAttr *attribute = node->properties; attribute != nullptr;
+             attribute = attribute->next) {
+            const std::string name = reinterpret_cast<const char *>(attribute->name);
+            if (name == "name" && node->parent != nullptr &&
+                std::string_view(reinterpret_cast<const char *>(node->parent->name)) ==
+                    "automatic-styles") {
+                continue;
+            }
+            xmlChar *value = xmlNodeGetContent(attribute->children);
+            key += name + "=" + (value != nullptr ? reinterpret_cast<char *>(value) : "") + ";";
+            xmlFree(value);
+        }
+        for (const xmlNode *child = node->children; child != nullptr; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE) continue;
+            key += std::string("<") + reinterpret_cast<const char *>(child->name) + ">";
+            appendAttributes(child, key);
+        }
+    }
+
     static void appendOdfText(const xmlNode *node, std::string &text, bool &folding) {
         for (const xmlNode *child = node->children; child != nullptr; child = child->next) {
             const std::string name = child->name != nullptr
@@ -333,6 +369,15 @@ TEST_F(OdtFidelity, EachAttributeAndFontSitsOnItsText) {
     }
     EXPECT_EQ(namedSpan("Fidelity", "fo:font-size").first, "Selector 1");
     EXPECT_EQ(namedSpan("Fidelity", "fo:font-size").second, "12.0000pt");
+}
+
+// One automatic style for each distinct paragraph format and attribute set: none repeats
+// another's properties (the title and "bold" share one, as do most paragraphs).
+TEST_F(OdtFidelity, NoAutomaticStyleRepeatsAnother) {
+    const std::vector<std::string> styles = content_->automaticStyles();
+    ASSERT_GT(styles.size(), 10U);
+    const std::set<std::string> distinct(styles.begin(), styles.end());
+    EXPECT_EQ(distinct.size(), styles.size());
 }
 
 TEST_F(OdtFidelity, EachParagraphFormatSitsOnItsParagraph) {
