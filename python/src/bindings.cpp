@@ -246,7 +246,7 @@ py::tuple check(const std::shared_ptr<Source> &source) {
     {
         const py::gil_scoped_release release;
         const std::vector<std::uint8_t> bytes = source->whole();
-        const WholeRead read = readWhole(theModule(), bytes);
+        const salvage::RecordedRead read = recordWhole(theModule(), bytes);
         judged = salvage::judge(bytes, read.read());
         if (judged.kind == host::Verdict::Document) {
             if (auto warning = render::noTextWarning(bytes.size(), read.characters)) {

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "judge.h"
-#include "qaw/host/document.h"
-#include "qaw/host/events.h"
 #include "qaw/host/memory_file.h"
+#include "qaw/host/whole_read.h"
 #include "qaw/render/warnings.h"
-#include "qaw/salvage/covering_file.h"
+#include "qaw/salvage/recorded_read.h"
 #include "qaw/salvage/weigh.h"
 #include "staged_file.h"
 
@@ -68,31 +67,18 @@ void addReplacedBytesWarning(ConversionResult &out, const render::ConvertResult 
     }
 }
 
-// Whether the module's read of bytes yields a character: it stops at the end of the first
-// paragraph that has one, as qaw's check for a document without text does.
-class FirstTextCounter final : public host::EventSink {
-  public:
-    void characters(std::span<const std::uint8_t> bytes) override { count += bytes.size(); }
-    host::ParagraphAnswer paragraphEnd() override {
-        return count > 0 ? host::ParagraphAnswer::Stop : host::ParagraphAnswer::Continue;
-    }
-    std::uint64_t count = 0;
-};
-
+// Whether the module's read of bytes yields a character, as qaw's check for a document
+// without text reads it: to the end of the first paragraph that has one.
 bool yieldsText(const host::Module &module, std::span<const std::uint8_t> bytes) {
-    host::MemoryFile file(bytes);
-    FirstTextCounter counter;
-    if (auto document = host::Document::open(module, file.hostFile(), counter)) {
-        (void)document->read();  // to the stop, the end, or a failure: the count says which
-    }
-    return counter.count > 0;
+    return host::readWhole(module, bytes, nullptr, host::Reach::FirstText).characters > 0;
 }
 
 // Salvage's weighing, which every host shares, of what it recovers against own, the
 // module's read of the file.
 salvage::Weighing weighSalvage(const host::Module &module, const salvage::Result &salvaged,
-                               const WholeRead &own) {
-    const WholeRead image = salvaged.ok() ? readWhole(module, salvaged.image) : WholeRead{};
+                               const salvage::RecordedRead &own) {
+    const salvage::RecordedRead image =
+        salvaged.ok() ? recordWhole(module, salvaged.image) : salvage::RecordedRead{};
     return salvage::weigh(salvaged, own.yield(), image.yield());
 }
 
@@ -118,8 +104,9 @@ namespace {
 // already, if any.
 ConversionResult convertSalvaged(const host::Module &module, const Source &source,
                                  const ConversionRequest &request,
-                                 std::span<const std::uint8_t> bytes, const WholeRead &read,
-                                 const std::string &damage, std::optional<Destination> &own,
+                                 std::span<const std::uint8_t> bytes,
+                                 const salvage::RecordedRead &read, const std::string &damage,
+                                 std::optional<Destination> &own,
                                  const std::optional<render::ConvertResult> &ownWritten) {
     ConversionResult out;
     const render::DocumentInfo info{titleOf(source)};
@@ -170,7 +157,7 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
     if (request.salvage && !own->revocable()) {
         // What goes out to a device cannot be taken back: the verdict and salvage's weighing
         // choose the read before a byte is written, so that the document goes out once.
-        const WholeRead read = readWhole(module, bytes);
+        const salvage::RecordedRead read = recordWhole(module, bytes);
         const salvage::Verdict judged = salvage::judge(bytes, read.read());
         if (judged.kind == host::Verdict::Damaged) {
             return convertSalvaged(module, source, request, bytes, read, judged.reason, own,
@@ -200,13 +187,13 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
         return out;
     }
     if (!request.salvage || judged.kind != host::Verdict::Damaged) throw refused(source, judged);
-    return convertSalvaged(module, source, request, bytes, readWhole(module, bytes), judged.reason,
-                           own, result);
+    return convertSalvaged(module, source, request, bytes, recordWhole(module, bytes),
+                           judged.reason, own, result);
 }
 
 SalvageResult salvageSource(const host::Module &module, const Source &source) {
     const std::vector<std::uint8_t> bytes = source.whole();
-    const WholeRead own = readWhole(module, bytes);
+    const salvage::RecordedRead own = recordWhole(module, bytes);
     const salvage::Verdict judged = salvage::judge(bytes, own.read());
     salvage::Result salvaged = salvage::salvage(bytes);
     // A sound document that salvage leaves as it is: the same document.

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "qaw/host_records.h"
-#include "qaw/salvage/covering_file.h"
+#include "qaw/salvage/recorded_read.h"
 #include "qaw/salvage/verdict.h"
 
 namespace qaw::python {

@@ -13,8 +13,6 @@
 #include "examine.h"
 #include "input_file.h"
 #include "json.h"
-#include "progress.h"
-#include "qaw/host/fd_file.h"
 #include "salvaging.h"
 
 namespace qaw::tool {
@@ -51,17 +49,14 @@ Finding check(const host::Module &module, const std::filesystem::path &path) {
     }
     const Result<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get());
     if (!bytes) return failed(bytes.error());
-    host::FdFile file(input.fd.get());
-    ReadWatch watch(nullptr, nullptr);
-    file.observe(watch);
-    finding.found = examine(module, file.hostFile(), *bytes, Reach::Whole);
+    finding.found = examine(module, *bytes, host::Reach::Whole);
     if (finding.found.verdict == Verdict::Damaged) {
         finding.salvage = weighSalvage(module, *bytes, finding.found);
         finding.salvage->salvaged.image = {};  // only the report is told
     }
     if (finding.found.verdict == Verdict::Document) {
         finding.warnings = finding.found.warnings;
-        if (auto warning = noTextWarning(input.size, finding.found.characters)) {
+        if (auto warning = noTextWarning(input.size, finding.found.read.characters)) {
             finding.warnings.push_back(std::move(*warning));
         }
     }

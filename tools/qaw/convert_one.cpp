@@ -6,7 +6,7 @@
 #include "interrupt.h"
 #include "qaw/host/fd_file.h"
 #include "qaw/host/memory_file.h"
-#include "qaw/salvage/covering_file.h"
+#include "qaw/salvage/recorded_read.h"
 #include "qaw/salvage/verdict.h"
 #include "salvaging.h"
 
@@ -103,8 +103,7 @@ struct OwnRead {
 Converted refused(const Conversion &conversion, const Job &job, const InputFile &input,
                   std::span<const std::uint8_t> bytes, const std::string &damage, OwnRead own) {
     try {
-        host::FdFile probe(input.fd.get());
-        const Examination read = examine(conversion.module, probe.hostFile(), bytes, Reach::Whole);
+        const Examination read = examine(conversion.module, bytes, host::Reach::Whole);
         const SalvageChoice choice = weighSalvage(conversion.module, bytes, read);
         if (!conversion.salvage) {
             Converted done = failure(Verdict::Damaged, damage);
@@ -118,7 +117,7 @@ Converted refused(const Conversion &conversion, const Job &job, const InputFile 
         const std::string no = choice.salvaged.ok()
                                    ? "; salvage recovers no more than the module reads"
                                    : "; salvage recovers nothing: " + choice.salvaged.refusal;
-        if (!own.output || read.characters == 0) return failure(Verdict::Damaged, damage + no);
+        if (!own.output || read.read.characters == 0) return failure(Verdict::Damaged, damage + no);
         if (!own.written) {
             host::FdFile again(input.fd.get());
             const Result<render::ConvertResult> attempt =
@@ -167,9 +166,7 @@ Converted convertInput(const Conversion &conversion, const Job &job, const Input
         if (conversion.salvage && !output->staged()) {
             // What goes out cannot be taken back: the judge chooses between the module's read
             // and salvage's before a byte is written, so the document goes out once.
-            host::FdFile probe(input.fd.get());
-            const Examination judged =
-                examine(conversion.module, probe.hostFile(), *bytes, Reach::Whole);
+            const Examination judged = examine(conversion.module, *bytes, host::Reach::Whole);
             if (judged.verdict == Verdict::Damaged) {
                 if (!judged.readToTheEnd) output.reset();
                 return refused(conversion, job, input, *bytes, judged.reason, {output, 0, false});
@@ -206,10 +203,9 @@ Converted convertInput(const Conversion &conversion, const Job &job, const Input
                 done.result.warnings.push_back(std::move(*warning));
             }
             if (input.size > kNoTextWarningBytes) {
-                host::FdFile probe(input.fd.get());
                 const Examination found =
-                    examine(conversion.module, probe.hostFile(), *bytes, Reach::FirstText);
-                if (auto warning = noTextWarning(input.size, found.characters)) {
+                    examine(conversion.module, *bytes, host::Reach::FirstText);
+                if (auto warning = noTextWarning(input.size, found.read.characters)) {
                     done.result.warnings.push_back(std::move(*warning));
                 }
             }

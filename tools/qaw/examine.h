@@ -11,8 +11,10 @@
 #include "outcome.h"
 #include "qaw/filter.h"
 #include "qaw/host/module.h"
+#include "qaw/host/whole_read.h"
 #include "qaw/render/convert.h"
 #include "qaw/render/warnings.h"
+#include "qaw/salvage/recorded_read.h"
 #include "qaw/salvage/verdict.h"
 #include "qaw/salvage/weigh.h"
 
@@ -20,27 +22,19 @@ namespace qaw::tool {
 
 struct Examination {
     Verdict verdict = Verdict::NotADocument;
-    std::string reason;      // damaged or not a document: why
-    std::string formatName;  // the name the module gave, when it opened the file
-    std::uint64_t characters = 0;
+    std::string reason;         // damaged or not a document: why
+    std::string formatName;     // the name the module gave, when it opened the file
     bool readToTheEnd = false;  // the module opened it and read it to its end
-    // The read as salvage's weighing takes it (a whole replay's coverage; none when stopped).
-    salvage::ReadEnd end = salvage::ReadEnd::Refused;
-    salvage::Coverage coverage;
+    // The read as salvage's weighing takes it (unreadable: nothing said; stopped at the first
+    // text: its characters, and no coverage the judge compares).
+    salvage::RecordedRead read;
     std::vector<std::string> warnings;  // a document: what the module leaves out
 };
 
-enum class Reach : std::uint8_t {
-    Whole,      // replays to the end, and the verdict is the judge's
-    FirstText,  // stops at the end of the first paragraph with a character: characters only
-};
-
-// The read of an examination as salvage's weighing takes it; valid while found lives.
-salvage::Yield yieldOf(const Examination &found);
-
-// Replays the document in file, whose bytes are `bytes`, into a sink that counts characters.
-Examination examine(const host::Module &module, HostFile &file, std::span<const std::uint8_t> bytes,
-                    Reach reach);
+// The module's read of the document in bytes, judged: to the end (host::Reach::Whole), the
+// judge's verdict; to the first text, the characters alone.
+Examination examine(const host::Module &module, std::span<const std::uint8_t> bytes,
+                    host::Reach reach);
 
 // How the module's read ended, from a conversion's status (Failed, the host kit's own
 // failure, has no reading: nullopt).

@@ -11,7 +11,6 @@
 #include "input_file.h"
 #include "output_file.h"
 #include "paths.h"
-#include "qaw/host/fd_file.h"
 #include "salvaging.h"
 
 namespace qaw::tool {
@@ -43,8 +42,7 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
     }
     const std::optional<host::Module> module = loadModule(common);
     if (!module) return kExitFailed;
-    host::FdFile file(input.fd.get());
-    const Examination found = examine(*module, file.hostFile(), *bytes, Reach::Whole);
+    const Examination found = examine(*module, *bytes, host::Reach::Whole);
     const std::string damage =
         found.verdict == Verdict::Damaged ? "damaged: " + found.reason + "; " : "";
     // Weighed as every host weighs it, so that all agree on whether salvage recovers something.

@@ -7,7 +7,6 @@
 #include "examine.h"
 #include "input_file.h"
 #include "qaw/file_layout.h"
-#include "qaw/host/memory_file.h"
 #include "qaw/render/fd_io.h"
 #include "qaw/salvage/verdict.h"
 
@@ -43,11 +42,8 @@ SalvageChoice weighSalvage(const host::Module &module, std::span<const std::uint
     SalvageChoice choice;
     choice.salvaged = salvage::salvage(bytes);
     Examination image;
-    if (choice.salvaged.ok()) {
-        host::MemoryFile file(choice.salvaged.image);
-        image = examine(module, file.hostFile(), choice.salvaged.image, Reach::Whole);
-    }
-    choice.weighing = salvage::weigh(choice.salvaged, yieldOf(own), yieldOf(image));
+    if (choice.salvaged.ok()) image = examine(module, choice.salvaged.image, host::Reach::Whole);
+    choice.weighing = salvage::weigh(choice.salvaged, own.read.yield(), image.read.yield());
     return choice;
 }
 

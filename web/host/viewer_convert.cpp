@@ -4,12 +4,10 @@
 #include <span>
 #include <string>
 
-#include "qaw/host/document.h"
-#include "qaw/host/events.h"
-#include "qaw/host/memory_file.h"
 #include "qaw/host/module.h"
+#include "qaw/host/whole_read.h"
 #include "qaw/render/convert.h"
-#include "qaw/salvage/covering_file.h"
+#include "qaw/salvage/recorded_read.h"
 #include "qaw/salvage/salvage.h"
 #include "qaw/salvage/verdict.h"
 #include "qaw/salvage/weigh.h"
@@ -22,52 +20,32 @@ namespace render = qaw::render;
 
 using qaw::web::Downloads;
 
-class CharacterCounter : public qaw::host::EventSink {
-  public:
-    void characters(std::span<const std::uint8_t> bytes) override { count += bytes.size(); }
-    std::uint64_t count = 0;
-};
-
 // The module's read of bytes to their end, as salvage's weighing takes it.
-struct WholeRead {
-    qaw::salvage::Coverage coverage;
-    qaw::salvage::ReadEnd end = qaw::salvage::ReadEnd::Refused;
-    std::uint64_t characters = 0;
-    qaw::salvage::Yield yield() const { return {{end, &coverage}, characters}; }
-};
-
-void readWhole(const qaw::host::Module &module, std::span<const std::uint8_t> bytes,
-               WholeRead &out) {
-    qaw::host::MemoryFile file(bytes);
-    qaw::salvage::CoverageRecorder recorder(out.coverage);
-    file.observe(recorder);
-    CharacterCounter counter;
-    if (auto document = qaw::host::Document::open(module, file.hostFile(), counter)) {
-        out.end = qaw::salvage::ReadEnd::Ended;
-        for (qaw::host::ReadResult result = document->read();
-             result != qaw::host::ReadResult::Ended; result = document->read()) {
-            if (result == qaw::host::ReadResult::Failed) {
-                out.end = qaw::salvage::ReadEnd::Failed;
-                break;
-            }
-        }
+qaw::salvage::RecordedRead recordWhole(std::span<const std::uint8_t> bytes) {
+    namespace salvage = qaw::salvage;
+    salvage::RecordedRead out;
+    salvage::CoverageRecorder recorder(out.coverage);
+    const qaw::host::WholeRead read =
+        qaw::host::readWhole(qaw::web::linkedModule(), bytes, &recorder);
+    if (!read.refusal) {
+        out.end = read.end == qaw::host::ReadResult::Failed ? salvage::ReadEnd::Failed
+                                                            : salvage::ReadEnd::Ended;
     }
-    out.characters = counter.count;
+    out.characters = read.characters;
+    return out;
 }
 
 // What qaw salvage writes: the rebuilt image of a document, weighed as qaw salvage weighs it.
 bool salvaged(std::span<const std::uint8_t> bytes, render::Format format, bool image,
               Downloads &downloads) {
     const qaw::salvage::Result result = qaw::salvage::salvage(bytes);
-    WholeRead own;
-    readWhole(qaw::web::linkedModule(), bytes, own);
-    WholeRead read;
-    if (result.ok()) readWhole(qaw::web::linkedModule(), result.image, read);
+    const qaw::salvage::RecordedRead own = recordWhole(bytes);
+    const qaw::salvage::RecordedRead read =
+        result.ok() ? recordWhole(result.image) : qaw::salvage::RecordedRead{};
     // A sound document that salvage leaves as it is is the same document, which qaw salvage
     // writes too; otherwise the weighing decides.
-    const bool same =
-        result.ok() && !result.report.damaged() &&
-        qaw::salvage::judge(bytes, {own.end, &own.coverage}).kind == qaw::host::Verdict::Document;
+    const bool same = result.ok() && !result.report.damaged() &&
+                      qaw::salvage::judge(bytes, own.read()).kind == qaw::host::Verdict::Document;
     if (!same) {
         const qaw::salvage::Weighing weighing =
             qaw::salvage::weigh(result, own.yield(), read.yield());

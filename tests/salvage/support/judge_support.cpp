@@ -7,7 +7,7 @@
 #include "qaw/host/memory_file.h"
 #include "qaw/host/module.h"
 #include "qaw/render/convert.h"
-#include "qaw/salvage/covering_file.h"
+#include "qaw/salvage/recorded_read.h"
 #include "qaw/test/host_module.h"
 #include "qaw/writer/file_layout.h"
 
