@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "markup_escape.h"
@@ -186,16 +187,19 @@ void OdfXmlWriter::finish() {
     blankPage();
 }
 
-OdtStreams OdfXmlWriter::streams() const {
+OdtStreams OdfXmlWriter::takeStreams() {
     OdtStreams streams;
+    std::string head;
+    appendRootStart("office:document-content", head);
+    appendFontFaces(used_, faces_, head);
+    head += "<office:automatic-styles>";
+    head += automatic_;
+    head += "</office:automatic-styles><office:body><office:text>";
+    // The body, by far the largest part, is not copied: the head goes in before it.
     std::string &content = streams.content;
-    content.reserve(body_.size() + automatic_.size() + 2048);
-    appendRootStart("office:document-content", content);
-    appendFontFaces(used_, faces_, content);
-    content += "<office:automatic-styles>";
-    content += automatic_;
-    content += "</office:automatic-styles><office:body><office:text>";
-    content += body_;
+    content = std::move(body_);
+    body_.clear();
+    content.insert(0, head);
     content += "</office:text></office:body>";
     appendRootEnd("office:document-content", content);
     streams.styles = stylesStream(used_, faces_);

@@ -36,8 +36,8 @@ class OdfXmlWriter : public host::ParagraphSink {
     void endOfDocument() override { finish(); }
     // Ends the text; later calls do nothing.
     void finish();
-    // The streams of the document as it stands (call finish() first).
-    OdtStreams streams() const;
+    // The streams of the document (call finish() first); the writer keeps no text after.
+    OdtStreams takeStreams();
     // How many bytes stood for no character and were written as U+FFFD.
     std::size_t replacedBytes() const { return replaced_; }
 
