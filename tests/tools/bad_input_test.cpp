@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "qaw/test/qaw_command.h"
 #include "qaw/writer/document.h"
 #include "qaw/writer/markup.h"
@@ -78,6 +80,32 @@ TEST(BadInput, AnUnreadableFileIsNamed) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "qaw: " + (dir / "locked.qaw").string() + ": Permission denied\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "x.txt"));
+}
+
+TEST(BadInput, AModuleThatCannotBeLoadedIsNamedByEveryCommandThatLoadsIt) {
+    const TempDir dir;
+    writeFile(dir / "letter.qaw", qaw::test::documentFromMarkup(kMarkup));
+    writeFile(dir / "not-a-library.so", "not a shared object\n");
+    for (const char *module : {"missing.so", "not-a-library.so"}) {
+        const std::string path = dir / module;
+        const std::vector<std::vector<std::string>> commands = {
+            {"check", dir / "letter.qaw"},
+            {"convert", dir / "letter.qaw", "-o", dir / "out.txt"},
+            {"salvage", dir / "letter.qaw", "-o", dir / "out.qaw"},
+            {"--version"},
+        };
+        for (std::vector<std::string> args : commands) {
+            args.insert(args.begin(), {"--module", path});
+            const CommandResult result = runQaw(args);
+            EXPECT_EQ(result.status, 1) << args[2];
+            EXPECT_EQ(result.err.rfind(
+                          "qaw: filter module: cannot load the filter module " + path + ": ", 0),
+                      0U)
+                << args[2] << ": " << result.err;
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        }
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"letter.qaw", "not-a-library.so"}));
+    }
 }
 
 // The document is long enough that its text reaches the temporary file before the read

@@ -113,8 +113,11 @@ void print(const std::filesystem::path &path, const Finding &finding, bool json)
 }
 
 int runCheck(const CommonOptions &common, const CheckOptions &options) {
-    const std::optional<host::Module> module = loadModule(common);
-    if (!module) return kExitFailed;
+    const Result<host::Module> module = loadModule(common);
+    if (!module) {
+        reportError(kModuleSubject, module.error().reason);
+        return kExitFailed;
+    }
     bool all = true;
     for (const std::filesystem::path &path : options.inputs) {
         const Finding finding = check(*module, path);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "failure.h"
 #include "qaw/host/module.h"
 
 namespace CLI {
@@ -33,8 +34,10 @@ struct CommonOptions {
     std::optional<std::filesystem::path> module;  // the filter module to load
 };
 
-// The module, or nullopt after naming the reason on standard error.
-std::optional<host::Module> loadModule(const CommonOptions &common);
+// The module, or why it cannot be loaded (unreadable: the reason names the library), which
+// the command names on standard error as the subject below.
+Result<host::Module> loadModule(const CommonOptions &common);
+inline constexpr std::string_view kModuleSubject = "filter module";
 
 // A subcommand declared on the parser: its own parser, and what runs it once parsed.
 struct Command {

@@ -334,8 +334,11 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
         reportError(plan.error().subject, plan.error().reason);
         return kExitUsage;
     }
-    const std::optional<host::Module> module = loadModule(common);
-    if (!module) return kExitFailed;
+    const Result<host::Module> module = loadModule(common);
+    if (!module) {
+        reportError(kModuleSubject, module.error().reason);
+        return kExitFailed;
+    }
     if (!prepareOutputDirectories(options, *plan)) return kExitFailed;
 
     std::vector<bool> skip(plan->batch.jobs.size(), false);

@@ -14,20 +14,20 @@ std::string_view toolVersion() {
     return QAW_TOOL_VERSION;
 }
 
-std::optional<host::Module> loadModule(const CommonOptions &common) {
+Result<host::Module> loadModule(const CommonOptions &common) {
     auto module = host::Module::load(common.module);
-    if (!module) {
-        reportError("filter module", module.error().message);
-        return std::nullopt;
-    }
+    if (!module) return unreadable(module.error().message);
     return std::move(module).value();
 }
 
 int runVersion(const CommonOptions &common) {
     std::printf("qaw %s\n", QAW_TOOL_VERSION);
     std::fflush(stdout);
-    const std::optional<host::Module> module = loadModule(common);
-    if (!module) return kExitFailed;
+    const Result<host::Module> module = loadModule(common);
+    if (!module) {
+        reportError(kModuleSubject, module.error().reason);
+        return kExitFailed;
+    }
     std::printf("module %s: %s, built %s %s\n", module->path().c_str(),
                 module->formatName().c_str(), module->buildDate().c_str(),
                 module->buildTime().c_str());

@@ -40,8 +40,11 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
         reportError(name, bytes.error().reason);
         return kExitFailed;
     }
-    const std::optional<host::Module> module = loadModule(common);
-    if (!module) return kExitFailed;
+    const Result<host::Module> module = loadModule(common);
+    if (!module) {
+        reportError(kModuleSubject, module.error().reason);
+        return kExitFailed;
+    }
     const Examination found = examine(*module, *bytes, host::Reach::Whole);
     const std::string damage =
         found.verdict == Verdict::Damaged ? "damaged: " + found.reason + "; " : "";
