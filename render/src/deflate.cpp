@@ -20,7 +20,9 @@ using deflate_detail::Symbol;
 constexpr std::size_t kWindow = 32768;
 constexpr std::size_t kMinMatch = 3;
 constexpr std::size_t kMaxMatch = 258;
-constexpr int kHashBits = 15;
+// Chains start from a table of up to 2^15 heads, no more than a short input has bytes.
+constexpr unsigned kMaxHashBits = 15;
+constexpr unsigned kMinHashBits = 9;
 // The search's bounds, those of zlib's default level: at most this many earlier places
 // are tried for each match, a quarter of them after a good match, none after a long one.
 constexpr int kMaxChain = 128;
@@ -39,11 +41,14 @@ struct Match {
 
 class Deflater {
   public:
-    // A short input needs no more links than it has bytes.
+    // A short input needs no more heads or links than it has bytes: the tables are made
+    // for each stream, and most streams are short.
     explicit Deflater(std::string_view bytes)
         : bytes_(reinterpret_cast<const unsigned char *>(bytes.data())),
           size_(bytes.size()),
-          head_(std::size_t{1} << kHashBits, 0),
+          hashBits_(std::clamp(static_cast<unsigned>(std::bit_width(bytes.size())), kMinHashBits,
+                               kMaxHashBits)),
+          head_(std::size_t{1} << hashBits_, 0),
           previous_(std::min(kWindow, bytes.size()), 0),
           writer_(out_) {
         symbols_.reserve(kBlockSymbols);
@@ -84,7 +89,7 @@ class Deflater {
     std::uint32_t hashAt(std::size_t pos) const {
         const std::uint32_t v = bytes_[pos] | (std::uint32_t{bytes_[pos + 1]} << 8) |
                                 (std::uint32_t{bytes_[pos + 2]} << 16);
-        return (v * 2654435761U) >> (32 - kHashBits);
+        return (v * 2654435761U) >> (32 - hashBits_);
     }
 
     // Places are kept plus one, so that 0 ends a chain, in 32 bits (half the cache lines);
@@ -163,6 +168,7 @@ class Deflater {
 
     const unsigned char *bytes_;
     std::size_t size_;
+    unsigned hashBits_;
     std::vector<std::uint32_t> head_;
     std::vector<std::uint32_t> previous_;
     std::vector<Symbol> symbols_;
