@@ -1,11 +1,13 @@
 // The viewer's downloads in headless Chromium: each document is chosen in the page's file
 // input, each download button clicked and the file Chromium saves compared byte for byte
-// with what the qaw command writes: text and HTML of the samples and the fidelity document,
-// and of damaged documents salvage's image (qaw salvage) and its text (qaw convert --salvage).
-// Usage: node downloads.mjs PAGE QAW OUT_DIR DOCUMENT...
+// with what the qaw command writes: text, HTML and ODT of the samples and the fidelity
+// document, and of damaged documents salvage's image (qaw salvage), its text and its ODT (qaw
+// convert --salvage). The ODT part beside the page is loaded only once ODT is asked for, and
+// a page without it says so. Usage: node downloads.mjs PAGE QAW OUT_DIR DOCUMENT...
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync }
+  from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launchBrowser } from './launch.mjs';
@@ -17,8 +19,8 @@ mkdirSync(saved, { recursive: true });
 const qawConvert = (file, to) =>
   execFileSync(qaw, ['convert', file, '--to', to, '-o', '-'], { maxBuffer: 1 << 28 });
 // qaw convert --salvage, which exits 1 for a document that is not whole.
-function qawSalvagedText(file) {
-  const run = spawnSync(qaw, ['convert', file, '--salvage', '--to', 'text', '-o', '-'],
+function qawSalvaged(file, to) {
+  const run = spawnSync(qaw, ['convert', file, '--salvage', '--to', to, '-o', '-'],
     { maxBuffer: 1 << 28 });
   assert.equal(run.status, 1, `qaw convert --salvage ${file}: ${run.stderr}`);
   return run.stdout;
@@ -57,6 +59,10 @@ try {
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: saved });
+  // Every file the page asks for: the ODT part only once ODT is asked for.
+  const requested = [];
+  page.on('request', (request) => requested.push(request.url()));
+  const odtPart = (urls) => urls.filter((url) => url.endsWith('/qaw-viewer-odt.js'));
   await page.goto(pathToFileURL(path.resolve(pagePath)).href);
   await page.waitForFunction(() => window.qawViewer);
 
@@ -98,13 +104,18 @@ try {
     }
   }
 
-  for (const file of documents) {
+  for (const [index, file] of documents.entries()) {
     const stem = path.basename(file, '.qaw');
     await choose(file);
-    assert.deepEqual(await visible(), ['text', 'html'], `${file}: a sound document's downloads`);
+    assert.deepEqual(await visible(), ['text', 'html', 'odt'], `${file}: a sound document's downloads`);
     await check(`${stem} text`, 'text', `${stem}.txt`, qawConvert(file, 'text'));
     await check(`${stem} HTML`, 'html', `${stem}.html`, qawConvert(file, 'html'));
+    if (index === 0) {
+      assert.deepEqual(odtPart(requested), [], 'the ODT part is loaded before ODT is asked for');
+    }
+    await check(`${stem} ODT`, 'odt', `${stem}.odt`, qawConvert(file, 'odt'));
   }
+  assert.equal(odtPart(requested).length, 1, 'the ODT part is loaded once');
   const opened = new Set();
   for (const file of damaged) {
     const stem = path.basename(file, '.qaw');
@@ -112,10 +123,13 @@ try {
     opened.add(await page.evaluate(() => window.qawViewer.document() !== null));
     // qaw convert writes nothing of a damaged document but with --salvage.
     assert.equal(spawnSync(qaw, ['convert', file, '--to', 'text', '-o', '-']).status !== 0, true);
-    assert.deepEqual(await visible(), ['salvaged', 'salvaged-text'], `${file}: damaged's downloads`);
+    assert.deepEqual(await visible(), ['salvaged', 'salvaged-text', 'salvaged-odt'],
+      `${file}: damaged's downloads`);
     await check(`${stem} salvaged`, 'salvaged', `${stem}.salvaged.qaw`, qawSalvage(file));
     await check(`${stem} salvaged text`, 'salvaged-text', `${stem}.salvaged.txt`,
-      qawSalvagedText(file));
+      qawSalvaged(file, 'text'));
+    await check(`${stem} salvaged ODT`, 'salvaged-odt', `${stem}.salvaged.odt`,
+      qawSalvaged(file, 'odt'));
   }
   // Both ways a damaged file reaches the page: refused at its open, and opened then judged.
   assert.deepEqual([...opened].sort(), [false, true], 'the damaged files take both ways');
@@ -124,6 +138,22 @@ try {
   await page.waitForFunction(() =>
     document.getElementById('message').textContent.includes('not a Q&A Write document'));
   assert.deepEqual(await visible(), [], 'no downloads of a file that is no document');
+
+  // The page alone, without its ODT part: the other downloads work, ODT says what is missing.
+  const alone = path.join(outDir, 'alone');
+  mkdirSync(alone, { recursive: true });
+  copyFileSync(pagePath, path.join(alone, path.basename(pagePath)));
+  await page.goto(pathToFileURL(path.join(alone, path.basename(pagePath))).href);
+  await page.waitForFunction(() => window.qawViewer);
+  const [first] = documents;
+  const stem = path.basename(first, '.qaw');
+  await choose(first);
+  await check(`${stem} text without the ODT part`, 'text', `${stem}.txt`, qawConvert(first, 'text'));
+  rmSync(path.join(saved, `${stem}.odt`), { force: true });
+  await page.click('#download-odt');
+  await page.waitForFunction(() =>
+    document.getElementById('message').textContent.includes('qaw-viewer-odt.js'), { timeout: 10000 });
+  assert.equal(existsSync(path.join(saved, `${stem}.odt`)), false, 'no ODT saved without the part');
 } finally {
   await browser.close();
 }

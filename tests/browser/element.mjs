@@ -1,5 +1,5 @@
 // The package's <qaw-viewer> element in headless Chromium: two on one page, each with its
-// own document, pages and keys, the page's style kept out of them.
+// own document, pages and keys, the page's style kept out of them; its ODT download.
 // Usage: node element.mjs DIR PAGE QAW SAMPLES_DIR (PAGE in DIR, served over HTTP)
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -62,6 +62,17 @@ try {
     }, n);
   }
   assert.equal(all, qawText(files.one));
+  // The ODT download, by the package's ODT part fetched over HTTP, is what qaw convert writes.
+  const odt = await page.evaluate(async (b64, name) => {
+    const binary = atob(b64);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    const { viewer } = document.getElementById('two');
+    await viewer.open(bytes, { name });
+    return btoa(String.fromCharCode(...(await viewer.download('odt')).bytes));
+  }, readFileSync(files.two).toString('base64'), path.basename(files.two));
+  assert.ok(Buffer.from(odt, 'base64').equals(
+    execFileSync(qaw, ['convert', files.two, '--to', 'odt', '-o', '-'])), 'the element\'s ODT');
   assert.deepEqual(errors, []);
   console.log('the viewer element: 1 passed, 0 failed');
 } catch (error) {

@@ -3,12 +3,12 @@
 // in a folder where the packed tarball was installed. QAW: the qaw command; QAW_SAMPLES: the
 // built samples.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { open, QawDocument, QawError, setWasmSource } from 'qawfilter';
+import { open, QawDocument, QawError, setWasmSource, writeOdt } from 'qawfilter';
 
 const qaw = process.env.QAW;
 const samples = process.env.QAW_SAMPLES;
@@ -19,7 +19,8 @@ test('the package holds its entry points and the project\'s version', async () =
   assert.equal(manifest.name, 'qawfilter');
   const version = execFileSync(qaw, ['--version'], { encoding: 'utf8' }).match(/^qaw (\S+)/)[1];
   assert.equal(manifest.version, version);
-  for (const entry of ['qawfilter/qaw-viewer.html', 'qawfilter/qaw-module.wasm']) {
+  for (const entry of ['qawfilter/qaw-viewer.html', 'qawfilter/qaw-viewer-odt.js',
+    'qawfilter/qaw-module.wasm', 'qawfilter/qaw-odt.wasm']) {
     assert.ok(existsSync(fileURLToPath(import.meta.resolve(entry))), entry);
   }
   // The viewer's module loads in Node too; only defining the element needs a browser.
@@ -51,4 +52,30 @@ test('open reads documents as qaw does: text, paragraphs, pages, find', async ()
   assert.ok(report.paragraphs().some((p) => p.left > 0));
   await assert.rejects(open(Buffer.from('%PDF-1.4\n')), (e) => e instanceof QawError &&
     e.reason === 'not-document' && e.verdict.kind === 'not-a-document');
+});
+
+// ODT of the samples and of the independent generator's documents (another program's
+// layouts; QAW_INDEPENDENT: the folder tests/independent/salvage_cases.py wrote), in Node.
+test('writeOdt writes the ODT qaw convert writes, and refuses what qaw refuses', async () => {
+  const files = ['letter', 'report'].map((name) => path.join(samples, `${name}.qaw`));
+  const independent = process.env.QAW_INDEPENDENT && path.join(process.env.QAW_INDEPENDENT, 'sound');
+  if (independent) {
+    files.push(...readdirSync(independent).filter((name) => name.endsWith('.qaw'))
+      .map((name) => path.join(independent, name)));
+  }
+  let compared = 0;
+  for (const file of files) {
+    const run = spawnSync(qaw, ['convert', file, '--to', 'odt', '-o', '-'], { maxBuffer: 1 << 26 });
+    const written = writeOdt(readFileSync(file), path.basename(file));
+    if (run.status !== 0) {
+      await assert.rejects(written, (e) => e instanceof QawError && e.reason === 'download', file);
+      continue;
+    }
+    const odt = await written;
+    assert.ok(Buffer.from(odt).equals(run.stdout), `${file}: ${odt.length} bytes, qaw's ${run.stdout.length}`);
+    compared += 1;
+  }
+  assert.ok(compared >= (independent ? 10 : 2), `${compared} compared`);
+  await assert.rejects(writeOdt(Buffer.from('%PDF-1.4\n'), 'notes.pdf'),
+    (e) => e instanceof QawError && e.reason === 'download');
 });

@@ -39,7 +39,7 @@ function judge(module, end) {
 // What qaw writes of the document whose bytes are at `at` in the module: a DOWNLOAD (text,
 // HTML, salvage's image of a damaged document, or that image's text), titled by the file's
 // `name` as qaw titles it. Bytes, or a QawError with the reason when it cannot be made.
-function writeDownload(module, at, size, which, name) {
+export function writeDownload(module, at, size, which, name) {
   const title = new TextEncoder().encode(name);
   module.HEAPU8.set(title, module._qaw_view_name(title.length));
   const written = module._qaw_view_convert(at, size, which);

@@ -10,7 +10,7 @@ export type Verdict = {
 };
 
 export class QawError extends Error {
-  reason: 'not-document' | 'damaged' | 'memory';
+  reason: 'not-document' | 'damaged' | 'memory' | 'download';
   verdict: Verdict | null;
 }
 
@@ -52,3 +52,12 @@ export class QawDocument {
 
 export function open(bytes: Uint8Array | ArrayBuffer): Promise<QawDocument>;
 export function setWasmSource(source: () => Uint8Array | ArrayBuffer | Promise<Uint8Array | ArrayBuffer>): void;
+/**
+ * The document of bytes as qaw convert --to odt writes it, titled by the file's name as qaw
+ * titles it, by the ODT part (core/qaw-odt.js and its WebAssembly), loaded the first time;
+ * rejects with a QawError ('download') with the reason when it cannot be written.
+ */
+export function writeOdt(bytes: Uint8Array | ArrayBuffer, name?: string): Promise<Uint8Array>;
+/** Where the ODT part comes from: its glue's factory and its WebAssembly. */
+export function setOdtSource(source: () => { create: unknown; bytes: Uint8Array | ArrayBuffer } |
+  Promise<{ create: unknown; bytes: Uint8Array | ArrayBuffer }>): void;

@@ -12,8 +12,13 @@ export function setWasmSource(fn) {
   compiled = null;
 }
 
-async function defaultSource() {
-  const url = new URL('./qaw-module.wasm', import.meta.url);
+function defaultSource() {
+  return readBeside('./qaw-module.wasm');
+}
+
+// A file of the package beside this one, in Node and in browsers.
+export async function readBeside(name) {
+  const url = new URL(name, import.meta.url);
   if (typeof process !== 'undefined' && process.versions?.node) {
     const { readFile } = await import('node:fs/promises');
     return readFile(url);
@@ -31,15 +36,19 @@ export function compileModule() {
   return compiled;
 }
 
-// A new instance of the module with the viewer's host, ready for one document.
-export async function instantiate() {
-  const module = await compileModule();
+// A new instance of a compiled module by its glue's factory.
+export function instantiateWith(create, module) {
   return new Promise((resolve, reject) => {
-    createQawModule({
+    create({
       instantiateWasm(imports, done) {
         WebAssembly.instantiate(module, imports).then((instance) => done(instance, module), reject);
         return {};
       },
     }).then(resolve, reject);
   });
+}
+
+// A new instance of the module with the viewer's host, ready for one document.
+export async function instantiate() {
+  return instantiateWith(createQawModule, await compileModule());
 }

@@ -28,12 +28,14 @@ enum JudgedRead : std::int32_t {
 };
 
 // What qaw_view_convert writes: qaw convert's text and HTML, and what qaw salvage gives of a
-// damaged document (its image, and that image as text).
+// damaged document (its image, and that image as text), in the page's module; qaw convert's
+// ODT in the ODT part.
 enum Download : std::int32_t {
     kDownloadText = 0,
     kDownloadHtml = 1,
     kDownloadSalvaged = 2,
     kDownloadSalvagedText = 3,
+    kDownloadOdt = 4,
 };
 
 enum ColumnSelector : std::int32_t {

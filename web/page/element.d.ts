@@ -17,8 +17,8 @@ export interface Viewer {
   preparePrint(): number;
   document(): QawDocument | null;
   /** A download as its button gives it, made by qaw's own writers. */
-  download(kind: 'text' | 'html' | 'salvaged' | 'salvaged-text'):
-    { bytes: Uint8Array; name: string; type: string };
+  download(kind: 'text' | 'html' | 'odt' | 'salvaged' | 'salvaged-text' | 'salvaged-odt'):
+    Promise<{ bytes: Uint8Array; name: string; type: string }>;
 }
 
 export function mountViewer(element: Element, options?: { shadow?: boolean; events?: EventTarget }): Viewer;

@@ -301,7 +301,7 @@ export function createViewer(root, { events } = {}) {
     const { verdict } = doc;
     const damaged = doc.damaged || verdict.kind === 'damaged';
     // As qaw convert: a damaged document is no output of its own, only salvage's.
-    downloads.offer(doc.download, name, { readable: !damaged, damaged });
+    downloads.offer(doc.download, name, { readable: !damaged, damaged, bytes });
     if (damaged) {
       const read = doc.paragraphCount;
       const kept = !doc.damaged ? 'what the module reads of it is shown' :
@@ -401,8 +401,8 @@ export function createViewer(root, { events } = {}) {
     // Lays out the printed pages, as printing does; their number.
     preparePrint: () => guarded(preparePrint),
     page: () => state.shown + 1,
-    // A download as its button gives it: { bytes, name, type } (kinds: text, html,
-    // salvaged, salvaged-text).
+    // A download as its button gives it: a promise of { bytes, name, type } (kinds: text,
+    // html, odt, salvaged, salvaged-text, salvaged-odt).
     download: (kind) => downloads.make(kind),
     document: () => state.document,
   };
