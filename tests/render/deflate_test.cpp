@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crc32.h"
+#include "huffman_code.h"
 #include "qaw/test/qaw_command.h"
 #include "zip_reader.h"
 
@@ -52,6 +53,18 @@ struct Case {
     double againstZlib;
 };
 
+// Bytes whose counts follow the Fibonacci numbers, shuffled: an unlimited Huffman code of
+// them would be deeper than deflate's 15 bits.
+std::string fibonacciBytes() {
+    std::string bytes;
+    std::uint32_t a = 1;
+    std::uint32_t b = 1;
+    for (int c = 0; c < 24; ++c, b = a + b, a = b - a) bytes.append(a, static_cast<char>('A' + c));
+    std::mt19937 generator(6);
+    std::shuffle(bytes.begin(), bytes.end(), generator);
+    return bytes;
+}
+
 std::vector<Case> cases() {
     std::vector<Case> all;
     all.push_back({"empty", "", 1.0});
@@ -91,6 +104,7 @@ std::vector<Case> cases() {
         distances += gap + gap.substr(0, std::min<std::size_t>(distance, 20));
     }
     all.push_back({"distances of every code", distances, 1.01});
+    all.push_back({"Fibonacci counts", fibonacciBytes(), 1.01});
     all.push_back({"a sample's content.xml", sampleContent("long"), 1.02});
     all.push_back({"another sample's content.xml", sampleContent("report"), 1.02});
     return all;
@@ -123,6 +137,40 @@ TEST(Deflate, RepeatsCompressAtTheWindowsEdgeOnly) {
 TEST(Deflate, TheSameBytesGiveTheSameOutput) {
     const std::string content = sampleContent("report");
     EXPECT_EQ(qaw::render::deflate(content), qaw::render::deflate(content));
+}
+
+// Every code complete (Kraft's sum exactly 1), within its limit, and never longer for a more
+// frequent symbol.
+TEST(HuffmanCode, CodesAreCompleteLimitedAndOrderedByFrequency) {
+    std::vector<std::uint32_t> fibonacci(30);
+    fibonacci[0] = fibonacci[1] = 1;
+    for (std::size_t i = 2; i < fibonacci.size(); ++i)
+        fibonacci[i] = fibonacci[i - 1] + fibonacci[i - 2];
+    const std::vector<std::pair<std::vector<std::uint32_t>, int>> cases = {
+        {std::vector<std::uint32_t>(30, 0), 15},  // nothing used: still two codes
+        {{0, 0, 7, 0}, 15},                       // one symbol used: and one more
+        {{5, 5, 5, 5, 5}, 15},
+        {fibonacci, 15},
+        {std::vector<std::uint32_t>(fibonacci.begin(), fibonacci.begin() + 19), 7},
+    };
+    for (const auto &[frequencies, limit] : cases) {
+        const auto lengths = qaw::render::deflate_detail::codeLengths(frequencies, limit);
+        ASSERT_EQ(lengths.size(), frequencies.size());
+        double kraft = 0;
+        for (std::size_t s = 0; s < lengths.size(); ++s) {
+            EXPECT_LE(lengths[s], limit);
+            if (frequencies[s] != 0) {
+                EXPECT_NE(lengths[s], 0) << "symbol " << s;
+            }
+            if (lengths[s] != 0) kraft += 1.0 / static_cast<double>(1U << lengths[s]);
+            for (std::size_t t = 0; t < lengths.size(); ++t) {
+                if (frequencies[s] > frequencies[t] && lengths[t] != 0) {
+                    EXPECT_LE(lengths[s], lengths[t]) << "symbols " << s << " and " << t;
+                }
+            }
+        }
+        EXPECT_EQ(kraft, 1.0);
+    }
 }
 
 TEST(Crc32, AgreesWithZlib) {
