@@ -23,8 +23,8 @@ function qawCheck(name, bytes) {
   const file = path.join(outDir, `${name.replace(/\W+/g, '-')}.check.qaw`);
   writeFileSync(file, bytes);
   const run = spawnSync(qaw, ['check', '--json', file], { encoding: 'utf8' });
-  const { verdict, reason = '', warnings } = JSON.parse(run.stdout);
-  return { kind: verdict, reason, warnings };
+  const { verdict, reason = '', record = null, offset = null, warnings } = JSON.parse(run.stdout);
+  return { kind: verdict, reason, record, offset, warnings };
 }
 const qawEvents = (file) => execFileSync(qaw, ['convert', file, '--to', 'events', '-o', '-'],
   { encoding: 'utf8', maxBuffer: 1 << 28 }).trim().split('\n').map((l) => JSON.parse(l));
@@ -315,9 +315,10 @@ try {
     const full = qawText(samples.letter.file);
     for (const c of cases) {
       const result = await open(c.bytes);
-      // The one verdict, as qaw check gives it.
-      const { kind, reason, warnings } = result.verdict;
-      assert.deepEqual({ kind, reason, warnings }, qawCheck(c.name, c.bytes), c.name);
+      // The one verdict, as qaw check gives it, with the place its reason names.
+      const { kind, reason, record, offset, warnings } = result.verdict;
+      assert.deepEqual({ kind, reason, record, offset, warnings }, qawCheck(c.name, c.bytes),
+        c.name);
       const said = await message();
       assert.equal(said.kind, 'error', `${c.name}: ${JSON.stringify(said)}`);
       if (c.refused) {
@@ -435,8 +436,8 @@ try {
       }
       const result = await open(bytes);
       assert.ok(result.ok && result.damaged, `${name}: ${JSON.stringify(result)}`);
-      const { kind, reason, warnings } = result.verdict;
-      assert.deepEqual({ kind, reason, warnings }, qawCheck(name, bytes), name);
+      const { kind, reason, record, offset, warnings } = result.verdict;
+      assert.deepEqual({ kind, reason, record, offset, warnings }, qawCheck(name, bytes), name);
       assert.match((await message()).text, /damaged/, name);
       assert.ok(result.pages < bytes.length / 2, `${name}: ${result.pages} pages`);
       if (result.pages > 0) {

@@ -64,11 +64,13 @@ TEST_F(Check, JsonLinesCarryVerdictFormatAndRegistryId) {
         R"({"path":")" + path("other.qaw") +
             R"(","verdict":"not-a-document","format":null,"reason":"not a Q&A Write document: )"
             R"(offsets 2 and 3 do not hold its signature 'W' 'P'","warnings":[]})",
-        // The signature is there, but the file is cut: damaged, with the reason.
+        // The signature is there, but the file is cut: damaged, with the reason and the place
+        // it names.
         R"({"path":")" + path("cut.qaw") +
             R"(","verdict":"damaged","format":null,"pronom":"fmt/1045","reason":"the layout )"
             R"x(area at offset 74 (the sum of the layout offsets at offsets 27 and 31) runs )x"
-            R"(past the end of the file at offset 40","salvageable":false,"salvage_refusal":)"
+            R"(past the end of the file at offset 40","offset":27,"salvageable":false,)"
+            R"("salvage_refusal":)"
             R"("no record's text is left in the file","warnings":[]})",
         R"({"path":")" + path("gone.qaw") +
             R"(","verdict":"unreadable","format":null,"reason":"No such file or directory",)"

@@ -45,6 +45,12 @@ TEST(VerdictCommand, CheckConvertReportAndSalvageAgreeOnADocumentTheModuleMisrea
     EXPECT_EQ(check.status, 1);
     EXPECT_TRUE(check.out.starts_with((dir / "misread.qaw").string() + ": damaged: " + reason))
         << check.out;
+    // --json gives the place the reason names: the record, and the offset of its entry.
+    const nlohmann::json checked =
+        nlohmann::json::parse(runQaw({"check", "--json", dir / "misread.qaw"}).out);
+    EXPECT_TRUE(checked.value("reason", "").starts_with(reason)) << checked;
+    EXPECT_EQ(checked.value("record", -1), 4) << checked;
+    EXPECT_EQ(checked.value("offset", -1), 82) << checked;
 
     const CommandResult refused = runQaw(
         {"convert", dir / "misread.qaw", "-o", dir / "m.txt", "--report", dir / "report.jsonl"});

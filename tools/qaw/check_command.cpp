@@ -36,8 +36,7 @@ struct Finding {
 Finding check(const host::Module &module, const std::filesystem::path &path) {
     Finding finding;
     const auto failed = [&finding](const Failure &failure) {
-        finding.found.verdict = failure.verdict;
-        finding.found.reason = failure.reason;
+        finding.found.judged = failure;
         return finding;
     };
     const Result<InputFile> opened =
@@ -50,11 +49,11 @@ Finding check(const host::Module &module, const std::filesystem::path &path) {
     const Result<std::vector<std::uint8_t>> bytes = wholeFile(input.fd.get());
     if (!bytes) return failed(bytes.error());
     finding.found = examine(module, *bytes, host::Reach::Whole);
-    if (finding.found.verdict == Verdict::Damaged) {
+    if (finding.found.judged.verdict == Verdict::Damaged) {
         finding.salvage = weighSalvage(module, *bytes, finding.found);
         finding.salvage->salvaged.image = {};  // only the report is told
     }
-    if (finding.found.verdict == Verdict::Document) {
+    if (finding.found.judged.verdict == Verdict::Document) {
         finding.warnings = finding.found.warnings;
         if (auto warning = noTextWarning(input.size, finding.found.read.characters)) {
             finding.warnings.push_back(std::move(*warning));
@@ -75,16 +74,20 @@ std::string salvageSentence(const SalvageChoice &choice) {
 
 void print(const std::filesystem::path &path, const Finding &finding, bool json) {
     const Examination &found = finding.found;
+    const Failure &judged = found.judged;
     const bool ofTheFormat =
-        found.verdict == Verdict::Document || found.verdict == Verdict::Damaged;
+        judged.verdict == Verdict::Document || judged.verdict == Verdict::Damaged;
     std::string line;
     if (json) {
         JsonObject object;
-        object.path("path", path).field("verdict", verdictWord(found.verdict));
+        object.path("path", path).field("verdict", verdictWord(judged.verdict));
         object.optionalField(
             "format", found.formatName.empty() ? std::nullopt : std::optional(found.formatName));
         if (ofTheFormat) object.field("pronom", kPronomId);
-        if (!found.reason.empty()) object.field("reason", found.reason);
+        if (!judged.reason.empty()) object.field("reason", judged.reason);
+        // The place the reason names, when it names one.
+        if (judged.record) object.number("record", *judged.record);
+        if (judged.offset) object.number("offset", *judged.offset);
         if (finding.salvage) {
             const salvage::Result &salvaged = finding.salvage->salvaged;
             object.field("salvageable", finding.salvage->weighing.recoversMore);
@@ -100,12 +103,12 @@ void print(const std::filesystem::path &path, const Finding &finding, bool json)
         for (const std::string &warning : finding.warnings) {
             reportError(lineText(path.native()), "warning: " + warning);
         }
-        if (found.verdict == Verdict::Unreadable) {
-            reportError(lineText(path.native()), found.reason);
+        if (judged.verdict == Verdict::Unreadable) {
+            reportError(lineText(path.native()), judged.reason);
             return;
         }
-        line = lineText(path.native()) + ": " + std::string(verdictWord(found.verdict));
-        if (!found.reason.empty()) line += ": " + found.reason;
+        line = lineText(path.native()) + ": " + std::string(verdictWord(judged.verdict));
+        if (!judged.reason.empty()) line += ": " + judged.reason;
         if (finding.salvage) line += "; " + salvageSentence(*finding.salvage);
     }
     line += '\n';
@@ -121,7 +124,7 @@ int runCheck(const CommonOptions &common, const CheckOptions &options) {
     bool all = true;
     for (const std::filesystem::path &path : options.inputs) {
         const Finding finding = check(*module, path);
-        all = all && finding.found.verdict == Verdict::Document &&
+        all = all && finding.found.judged.verdict == Verdict::Document &&
               (!options.strict || finding.warnings.empty());
         print(path, finding, options.json);
     }

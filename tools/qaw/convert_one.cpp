@@ -167,9 +167,10 @@ Converted convertInput(const Conversion &conversion, const Job &job, const Input
             // What goes out cannot be taken back: the judge chooses between the module's read
             // and salvage's before a byte is written, so the document goes out once.
             const Examination judged = examine(conversion.module, *bytes, host::Reach::Whole);
-            if (judged.verdict == Verdict::Damaged) {
+            if (judged.judged.verdict == Verdict::Damaged) {
                 if (!judged.readToTheEnd) output.reset();
-                return refused(conversion, job, input, *bytes, judged.reason, {output, 0, false});
+                return refused(conversion, job, input, *bytes, judged.judged.reason,
+                               {output, 0, false});
             }
         }
         host::FdFile file(input.fd.get());

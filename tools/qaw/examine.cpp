@@ -23,8 +23,7 @@ Examination examine(const host::Module &module, std::span<const std::uint8_t> by
     const host::WholeRead read = host::readWhole(module, bytes, &recorder, reach);
     if (read.refusal) {
         if (read.refusal->code != host::ErrorCode::NotADocument) {
-            found.verdict = Verdict::Unreadable;
-            found.reason = read.refusal->message;
+            found.judged = unreadable(read.refusal->message);
             return found;
         }
         found.read.end = salvage::ReadEnd::Refused;
@@ -40,8 +39,7 @@ Examination examine(const host::Module &module, std::span<const std::uint8_t> by
     const bool whole = reach == host::Reach::Whole || !ended;
     salvage::Verdict verdict =
         salvage::judge(bytes, {found.read.end, whole ? &found.read.coverage : nullptr});
-    found.verdict = verdict.kind;
-    found.reason = std::move(verdict.reason);
+    found.judged = {verdict.kind, std::move(verdict.reason), verdict.record, verdict.offset};
     found.warnings = std::move(verdict.warnings);
     return found;
 }

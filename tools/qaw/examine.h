@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
 #include "outcome.h"
 #include "qaw/filter.h"
 #include "qaw/host/module.h"
@@ -21,8 +22,9 @@
 namespace qaw::tool {
 
 struct Examination {
-    Verdict verdict = Verdict::NotADocument;
-    std::string reason;         // damaged or not a document: why
+    // The verdict; damaged, not a document or unreadable: why, and the record and offset the
+    // reason names when it names them.
+    Failure judged{Verdict::NotADocument, {}, std::nullopt, std::nullopt};
     std::string formatName;     // the name the module gave, when it opened the file
     bool readToTheEnd = false;  // the module opened it and read it to its end
     // The read as salvage's weighing takes it (unreadable: nothing said; stopped at the first

@@ -47,11 +47,11 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
     }
     const Examination found = examine(*module, *bytes, host::Reach::Whole);
     const std::string damage =
-        found.verdict == Verdict::Damaged ? "damaged: " + found.reason + "; " : "";
+        found.judged.verdict == Verdict::Damaged ? "damaged: " + found.judged.reason + "; " : "";
     // Weighed as every host weighs it, so that all agree on whether salvage recovers something.
     const SalvageChoice choice = weighSalvage(*module, *bytes, found);
     const salvage::Result &salvaged = choice.salvaged;
-    if (salvaged.ok() && !salvaged.report.damaged() && found.verdict == Verdict::Document) {
+    if (salvaged.ok() && !salvaged.report.damaged() && found.judged.verdict == Verdict::Document) {
         try {
             writeWholeFile(options.output, salvaged.image);
         } catch (const std::exception &error) {
