@@ -31,24 +31,24 @@ extern "C" int LLVMFuzzerInitialize(int * /*argc*/, char *** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static const qaw::render::CodePage codePage;
     const qaw::salvage::Result result = qaw::salvage::salvage(std::span(data, size));
-    if (qaw::salvage::describe(result.report).empty()) std::abort();
     if (!result.ok()) {
-        if (!result.image.empty()) std::abort();
+        if (result.error().reason.empty()) std::abort();
         return 0;
     }
-    const qaw::salvage::Report &report = result.report;
+    const qaw::salvage::Report &report = result->report;
+    if (qaw::salvage::describe(report).empty()) std::abort();
     if (report.recordsRecovered > report.recordsKnown ||
         report.textBytesRecovered > report.textBytesKnown || report.textBytesRecovered > size) {
         std::abort();
     }
 
-    qaw::host::MemoryFile file(result.image);
+    qaw::host::MemoryFile file(result->image);
     CountingOutput output;
     const auto read = qaw::render::convert(qaw::test::hostModule(), file.hostFile(),
                                            qaw::render::Format::Events, codePage, output);
     if (!read.ok()) std::abort();
 
-    const qaw::salvage::Result again = qaw::salvage::salvage(result.image);
-    if (!again.ok() || again.report.damaged() || again.image != result.image) std::abort();
+    const qaw::salvage::Result again = qaw::salvage::salvage(result->image);
+    if (!again.ok() || again->report.damaged() || again->image != result->image) std::abort();
     return 0;
 }

@@ -78,7 +78,7 @@ bool yieldsText(const host::Module &module, std::span<const std::uint8_t> bytes)
 salvage::Weighing weighSalvage(const host::Module &module, const salvage::Result &salvaged,
                                const salvage::RecordedRead &own) {
     const salvage::RecordedRead image =
-        salvaged.ok() ? recordWhole(module, salvaged.image) : salvage::RecordedRead{};
+        salvaged ? recordWhole(module, salvaged->image) : salvage::RecordedRead{};
     return salvage::weigh(salvaged, own.yield(), image.yield());
 }
 
@@ -113,8 +113,8 @@ ConversionResult convertSalvaged(const host::Module &module, const Source &sourc
     const salvage::Result salvaged = salvage::salvage(bytes);
     out.damage = damage;
     if (weighSalvage(module, salvaged, read).recoversMore) {
-        if (ownWritten) own.emplace(request, salvaged.image.size());  // the own read is dropped
-        host::MemoryFile image(salvaged.image);
+        if (ownWritten) own.emplace(request, salvaged->image.size());  // the own read is dropped
+        host::MemoryFile image(salvaged->image);
         const render::ConvertResult again = render::convert(
             module, image.hostFile(), request.format, *request.codePage, own->output(), info);
         if (!again.ok()) {
@@ -125,12 +125,12 @@ ConversionResult convertSalvaged(const host::Module &module, const Source &sourc
         }
         own->keep(out.bytes);
         addReplacedBytesWarning(out, again, request);
-        out.salvaged = salvaged.report;
+        out.salvaged = salvaged->report;
         out.salvagedFrom = SalvagedFrom::Salvage;
         return out;
     }
     out.damage += salvaged.ok() ? "; salvage recovers no more than the module reads"
-                                : "; salvage recovers nothing: " + salvaged.refusal;
+                                : "; salvage recovers nothing: " + salvaged.error().reason;
     if (read.end != salvage::ReadEnd::Ended || read.characters == 0) {
         throw DocumentError{Failure::Damaged, out.damage, source.name()};
     }
@@ -143,7 +143,7 @@ ConversionResult convertSalvaged(const host::Module &module, const Source &sourc
     if (!result->ok()) throw DocumentError{Failure::Damaged, out.damage, source.name()};
     own->keep(out.bytes);
     addReplacedBytesWarning(out, *result, request);
-    if (salvaged.ok()) out.salvaged = salvaged.report;
+    if (salvaged) out.salvaged = salvaged->report;
     out.salvagedFrom = SalvagedFrom::Module;
     return out;
 }
@@ -197,8 +197,8 @@ SalvageResult salvageSource(const host::Module &module, const Source &source) {
     const salvage::Verdict judged = salvage::judge(bytes, own.read());
     salvage::Result salvaged = salvage::salvage(bytes);
     // A sound document that salvage leaves as it is: the same document.
-    if (salvaged.ok() && !salvaged.report.damaged() && judged.kind == host::Verdict::Document) {
-        return {std::move(salvaged.image), salvaged.report};
+    if (salvaged && !salvaged->report.damaged() && judged.kind == host::Verdict::Document) {
+        return {std::move(salvaged->image), salvaged->report};
     }
     // Weighed as qaw salvage weighs it, so that both write an image of the same files.
     const salvage::Weighing weighing = weighSalvage(module, salvaged, own);
@@ -207,7 +207,7 @@ SalvageResult salvageSource(const host::Module &module, const Source &source) {
         error.reason = weighing.why + (salvaged.ok() ? "; nothing was written" : "");
         throw error;
     }
-    return {std::move(salvaged.image), salvaged.report};
+    return {std::move(salvaged->image), salvaged->report};
 }
 
 }  // namespace qaw::python

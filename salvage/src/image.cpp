@@ -75,14 +75,8 @@ Bytes buildImage(std::span<const std::uint8_t> bytes, const Plan &plan) {
 
 Result salvage(std::span<const std::uint8_t> bytes) {
     const Plan plan = planSalvage(bytes);
-    Result result;
-    result.report = plan.report;
-    if (plan.refusal != nullptr) {
-        result.refusal = plan.refusal;
-        return result;
-    }
-    result.image = buildImage(bytes, plan);
-    return result;
+    if (plan.refusal) return *plan.refusal;
+    return Salvaged{buildImage(bytes, plan), plan.report};
 }
 
 }  // namespace qaw::salvage

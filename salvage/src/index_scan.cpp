@@ -187,11 +187,14 @@ Plan planSalvage(std::span<const std::uint8_t> bytes) {
     Plan plan;
     Report &report = plan.report;
     if (qawBeginsAsDocument(bytes.data(), bytes.size()) == 0) {
-        plan.refusal = QAW_NOT_A_DOCUMENT " (no signature)";
+        plan.refusal =
+            host::Failure{host::Verdict::NotADocument, QAW_NOT_A_DOCUMENT " (no signature)",
+                          std::nullopt, std::nullopt};
         return plan;
     }
     if (bytes.size() < QAW_HEADER_SIZE) {
-        plan.refusal = "the header is cut short";
+        plan.refusal = host::Failure{host::Verdict::Damaged, "the header is cut short",
+                                     std::nullopt, std::nullopt};
         return plan;
     }
 
@@ -241,7 +244,8 @@ Plan planSalvage(std::span<const std::uint8_t> bytes) {
     }
     // Empty records alone are no document, unless the layout area says that is all there is.
     if (report.textBytesRecovered == 0 && !(countOk && report.recordsRecovered == known)) {
-        plan.refusal = "no record's text is left in the file";
+        plan.refusal = host::Failure{host::Verdict::Damaged, "no record's text is left in the file",
+                                     std::nullopt, std::nullopt};
     }
     return plan;
 }

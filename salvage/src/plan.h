@@ -24,7 +24,7 @@ struct Plan {
     std::int16_t startRecord = 0;         // in the image's numbering
     std::size_t dataEnd = 0;              // bytes of the file taken as data
     Report report;
-    const char *refusal = nullptr;
+    std::optional<host::Failure> refusal;  // nothing can be salvaged: why
 };
 
 struct Entry {

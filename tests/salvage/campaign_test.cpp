@@ -28,7 +28,7 @@ TEST(DamageCampaign, NoCaseChangesTheTextWithoutAWord) {
                 EXPECT_FALSE(judged.verdict.reason.empty()) << damage.name;
                 // How often salvage gives the sound text back: a figure, not a promise.
                 const Result salvaged = salvage(damage.bytes);
-                if (salvaged.ok() && judgeRead(salvaged.image).text == sound.text) ++restored;
+                if (salvaged.ok() && judgeRead(salvaged->image).text == sound.text) ++restored;
             }
             if (damage.harmless) {
                 EXPECT_EQ(outcome, CaseOutcome::Equal) << damage.name;

@@ -83,7 +83,7 @@ TEST(SalvageDamage, EveryCaseHasOneDefinedResult) {
     const std::size_t n = records();
     std::mt19937 random(13);
     const Bytes cutAt90 = writer::truncate(writer::build(fixture()), textStart(fixture(), 90) + 3);
-    const auto cutText = [&] { return moduleText(salvage(cutAt90).image).value(); };
+    const auto cutText = [&] { return moduleText(salvage(cutAt90)->image).value(); };
     const auto wholeText = [] { return textWithout({}); };
     const Case cases[] = {
         {"zero-filled tail, read as the same cut", [] { return overwrittenTail([] { return 0; }); },
@@ -152,14 +152,13 @@ TEST(SalvageDamage, EveryCaseHasOneDefinedResult) {
         const Bytes bytes = c.make();
         const Result first = salvage(bytes);
         const Result again = salvage(bytes);
-        EXPECT_EQ(first.image, again.image);
-        ASSERT_EQ(first.ok(), c.salvaged) << first.refusal << describe(first.report);
-        if (!first.ok()) {
-            EXPECT_TRUE(first.image.empty());
-            continue;
-        }
-        const Report &report = first.report;
-        const std::optional<std::string> text = moduleText(first.image);
+        ASSERT_EQ(first.ok(), again.ok());
+        ASSERT_EQ(first.ok(), c.salvaged)
+            << (first ? describe(first->report) : first.error().reason);
+        if (!first.ok()) continue;
+        EXPECT_EQ(first->image, again->image);
+        const Report &report = first->report;
+        const std::optional<std::string> text = moduleText(first->image);
         ASSERT_TRUE(text) << "the module refuses the image";
         EXPECT_EQ(report.layoutSupplied, c.layoutSupplied) << describe(report);
         EXPECT_EQ(report.recordCountSupplied, c.countSupplied) << describe(report);

@@ -2,6 +2,7 @@
 // point where a text cut inside an escape code ends.
 #include <gtest/gtest.h>
 
+#include "qaw/file_layout.h"
 #include "qaw/salvage/salvage.h"
 #include "qaw/test/mixed_shape.h"
 #include "support/salvage_support.h"
@@ -25,6 +26,31 @@ std::string readUpToTheEnd(std::string calls) {
     }
 }
 
+// What cannot be salvaged is refused with the verdict on the file and the reason.
+TEST(Salvage, RefusesWithTheVerdictAndTheReason) {
+    const Bytes whole = writer::build(severalWindows());
+    const std::string foreign = "%PDF-1.4 not a document at all\n";
+    const struct {
+        const char *name;
+        Bytes bytes;
+        host::Verdict verdict;
+        std::string reason;
+    } cases[] = {
+        {"no signature", Bytes(foreign.begin(), foreign.end()), host::Verdict::NotADocument,
+         QAW_NOT_A_DOCUMENT " (no signature)"},
+        {"header cut", writer::truncate(whole, 30), host::Verdict::Damaged,
+         "the header is cut short"},
+        {"no text left", writer::truncate(whole, 40), host::Verdict::Damaged,
+         "no record's text is left in the file"},
+    };
+    for (const auto &c : cases) {
+        const Result result = salvage(c.bytes);
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_EQ(result.error().verdict, c.verdict) << c.name;
+        EXPECT_EQ(result.error().reason, c.reason) << c.name;
+    }
+}
+
 // In the writer's shape byte for byte; in those of other programs, with every record and
 // the same text, laid out as the writer lays documents out.
 TEST(Salvage, SoundDocumentComesBackWhole) {
@@ -33,13 +59,13 @@ TEST(Salvage, SoundDocumentComesBackWhole) {
         const writer::Document document = qaw::test::inMixedShape(severalWindows(), key);
         const Bytes bytes = writer::build(document);
         const Result result = salvage(bytes);
-        ASSERT_TRUE(result.ok()) << result.refusal;
-        EXPECT_FALSE(result.report.damaged()) << describe(result.report);
+        ASSERT_TRUE(result.ok()) << result.error().reason;
+        EXPECT_FALSE(result->report.damaged()) << describe(result->report);
         if (document.shape == writer::FileShape{}) {
-            EXPECT_EQ(result.image, bytes);
+            EXPECT_EQ(result->image, bytes);
         } else {
-            EXPECT_EQ(moduleText(result.image), moduleText(bytes));
-            EXPECT_EQ(moduleText(result.image, render::Format::Events),
+            EXPECT_EQ(moduleText(result->image), moduleText(bytes));
+            EXPECT_EQ(moduleText(result->image, render::Format::Events),
                       moduleText(bytes, render::Format::Events));
         }
     }
@@ -79,18 +105,18 @@ TEST_P(EveryTruncation, Length) {
         }
         SCOPED_TRACE("cut at " + std::to_string(cut));
         const Result result = salvage(writer::truncate(whole, cut));
-        ASSERT_EQ(result.ok(), cut > firstText) << result.refusal;
+        ASSERT_EQ(result.ok(), cut > firstText) << result.error().reason;
         if (!result.ok()) continue;
-        const std::optional<std::string> text = moduleText(result.image);
+        const std::optional<std::string> text = moduleText(result->image);
         ASSERT_TRUE(text) << "the module refuses the image";
         ASSERT_TRUE(wholeText->starts_with(*text));
-        ASSERT_TRUE(text->starts_with(prefixTexts[wholeRecords])) << describe(result.report);
+        ASSERT_TRUE(text->starts_with(prefixTexts[wholeRecords])) << describe(result->report);
         const std::string calls =
-            readUpToTheEnd(moduleText(result.image, render::Format::Events).value());
+            readUpToTheEnd(moduleText(result->image, render::Format::Events).value());
         ASSERT_TRUE(wholeCalls->starts_with(calls));
-        ASSERT_EQ(result.report.recordsKnown, count);
-        ASSERT_EQ(result.report.damaged(), cut < whole.size());
-        ASSERT_EQ(result.report.layoutSupplied, cut < whole.size());
+        ASSERT_EQ(result->report.recordsKnown, count);
+        ASSERT_EQ(result->report.damaged(), cut < whole.size());
+        ASSERT_EQ(result->report.layoutSupplied, cut < whole.size());
     }
 }
 
@@ -110,11 +136,11 @@ TEST(Salvage, CutBehindTheLayoutAreaKeepsTheCount) {
          {firstText + 1, firstText + 700, (firstText + whole.size()) / 2, whole.size() - 1}) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
         const Result result = salvage(writer::truncate(whole, cut));
-        ASSERT_TRUE(result.ok()) << result.refusal;
-        EXPECT_FALSE(result.report.recordCountSupplied) << describe(result.report);
-        EXPECT_FALSE(result.report.layoutSupplied);
-        EXPECT_EQ(result.report.recordsKnown, count);
-        EXPECT_EQ(result.report.recordsRecovered + result.report.droppedPastEnd, count);
+        ASSERT_TRUE(result.ok()) << result.error().reason;
+        EXPECT_FALSE(result->report.recordCountSupplied) << describe(result->report);
+        EXPECT_FALSE(result->report.layoutSupplied);
+        EXPECT_EQ(result->report.recordsKnown, count);
+        EXPECT_EQ(result->report.recordsRecovered + result->report.droppedPastEnd, count);
     }
 }
 
@@ -136,10 +162,10 @@ TEST(Salvage, CutLeavesEscapeCodesWhole) {
     for (const auto &c : cases) {
         SCOPED_TRACE("kept " + std::to_string(c.kept));
         const Result result = salvage(writer::truncate(whole, text + c.kept));
-        ASSERT_TRUE(result.ok()) << result.refusal;
-        EXPECT_EQ(result.report.textBytesRecovered, c.salvaged);
-        EXPECT_EQ(result.report.recordsCut, c.salvaged < record.text.size() ? 1U : 0U);
-        EXPECT_TRUE(moduleText(result.image));
+        ASSERT_TRUE(result.ok()) << result.error().reason;
+        EXPECT_EQ(result->report.textBytesRecovered, c.salvaged);
+        EXPECT_EQ(result->report.recordsCut, c.salvaged < record.text.size() ? 1U : 0U);
+        EXPECT_TRUE(moduleText(result->image));
     }
 }
 

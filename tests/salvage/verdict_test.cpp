@@ -216,9 +216,9 @@ TEST(Verdict, SalvageMendsWhatTheJudgeFindsMisread) {
         c.damage(bytes);
         EXPECT_EQ(judgeRead(bytes).verdict.kind, host::Verdict::Damaged);
         const Result salvaged = salvage(bytes);
-        ASSERT_TRUE(salvaged.ok()) << salvaged.refusal;
-        EXPECT_EQ(salvaged.report.recordsMended, 1U) << describe(salvaged.report);
-        const Judged image = judgeRead(salvaged.image);
+        ASSERT_TRUE(salvaged.ok()) << salvaged.error().reason;
+        EXPECT_EQ(salvaged->report.recordsMended, 1U) << describe(salvaged->report);
+        const Judged image = judgeRead(salvaged->image);
         EXPECT_EQ(image.verdict.kind, host::Verdict::Document) << image.verdict.reason;
         EXPECT_EQ(image.text, soundText());
     }
@@ -248,10 +248,10 @@ TEST(Verdict, SalvageRecoversTheRecordsACountProvenShortLeavesOut) {
         c.damage(bytes);
         ASSERT_EQ(judgeRead(bytes).verdict.kind, host::Verdict::Damaged);
         const Result salvaged = salvage(bytes);
-        ASSERT_TRUE(salvaged.ok()) << salvaged.refusal;
-        EXPECT_EQ(salvaged.report.recordsRecovered, fixture().records.size())
-            << describe(salvaged.report);
-        EXPECT_EQ(judgeRead(salvaged.image).text, soundText());
+        ASSERT_TRUE(salvaged.ok()) << salvaged.error().reason;
+        EXPECT_EQ(salvaged->report.recordsRecovered, fixture().records.size())
+            << describe(salvaged->report);
+        EXPECT_EQ(judgeRead(salvaged->image).text, soundText());
     }
 }
 

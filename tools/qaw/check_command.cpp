@@ -51,7 +51,8 @@ Finding check(const host::Module &module, const std::filesystem::path &path) {
     finding.found = examine(module, *bytes, host::Reach::Whole);
     if (finding.found.judged.verdict == Verdict::Damaged) {
         finding.salvage = weighSalvage(module, *bytes, finding.found);
-        finding.salvage->salvaged.image = {};  // only the report is told
+        salvage::Result &salvaged = finding.salvage->salvaged;
+        if (salvaged) salvaged->image = {};  // only the report is told
     }
     if (finding.found.judged.verdict == Verdict::Document) {
         finding.warnings = finding.found.warnings;
@@ -65,8 +66,8 @@ Finding check(const host::Module &module, const std::filesystem::path &path) {
 // What check says of salvage: what it recovers, that it recovers no more than the module's
 // own read, or that it recovers nothing.
 std::string salvageSentence(const SalvageChoice &choice) {
-    if (!choice.salvaged.ok()) return "salvage recovers nothing: " + choice.salvaged.refusal;
-    const std::string figures = salvage::describe(choice.salvaged.report);
+    if (!choice.salvaged) return "salvage recovers nothing: " + choice.salvaged.error().reason;
+    const std::string figures = salvage::describe(choice.salvaged->report);
     return choice.weighing.recoversMore
                ? "salvage reads what is left: " + figures
                : "salvage recovers no more than the module reads: " + figures;
@@ -91,10 +92,10 @@ void print(const std::filesystem::path &path, const Finding &finding, bool json)
         if (finding.salvage) {
             const salvage::Result &salvaged = finding.salvage->salvaged;
             object.field("salvageable", finding.salvage->weighing.recoversMore);
-            if (salvaged.ok()) {
-                salvageFields(object, salvaged.report);
+            if (salvaged) {
+                salvageFields(object, salvaged->report);
             } else {
-                object.field("salvage_refusal", salvaged.refusal);
+                object.field("salvage_refusal", salvaged.error().reason);
             }
         }
         object.list("warnings", finding.warnings);

@@ -61,7 +61,7 @@ Result<render::ConvertResult> convertInto(const Conversion &conversion, HostFile
 
 // The image salvage made of a damaged input, converted; damage says why the input was refused.
 Converted convertImage(const Conversion &conversion, const Job &job, const InputFile &input,
-                       const salvage::Result &salvaged, const std::string &damage) {
+                       const salvage::Salvaged &salvaged, const std::string &damage) {
     Converted done;
     done.result.inputBytes = input.size;
     done.result.verdict = Verdict::Damaged;
@@ -112,11 +112,11 @@ Converted refused(const Conversion &conversion, const Job &job, const InputFile 
         }
         if (choice.weighing.recoversMore) {
             own.output.reset();  // salvage writes an output of its own
-            return convertImage(conversion, job, input, choice.salvaged, damage);
+            return convertImage(conversion, job, input, *choice.salvaged, damage);
         }
-        const std::string no = choice.salvaged.ok()
-                                   ? "; salvage recovers no more than the module reads"
-                                   : "; salvage recovers nothing: " + choice.salvaged.refusal;
+        const std::string no =
+            choice.salvaged.ok() ? "; salvage recovers no more than the module reads"
+                                 : "; salvage recovers nothing: " + choice.salvaged.error().reason;
         if (!own.output || read.read.characters == 0) return failure(Verdict::Damaged, damage + no);
         if (!own.written) {
             host::FdFile again(input.fd.get());
@@ -137,7 +137,7 @@ Converted refused(const Conversion &conversion, const Job &job, const InputFile 
             return done;
         }
         done.stamp = own.output->commit();
-        if (choice.salvaged.ok()) done.result.salvage = choice.salvaged.report;
+        if (choice.salvaged.ok()) done.result.salvage = choice.salvaged->report;
         done.result.salvagedFrom = SalvagedFrom::Module;
         done.result.outcome = Outcome::Salvaged;
         return done;

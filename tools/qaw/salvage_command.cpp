@@ -51,9 +51,9 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
     // Weighed as every host weighs it, so that all agree on whether salvage recovers something.
     const SalvageChoice choice = weighSalvage(*module, *bytes, found);
     const salvage::Result &salvaged = choice.salvaged;
-    if (salvaged.ok() && !salvaged.report.damaged() && found.judged.verdict == Verdict::Document) {
+    if (salvaged && !salvaged->report.damaged() && found.judged.verdict == Verdict::Document) {
         try {
-            writeWholeFile(options.output, salvaged.image);
+            writeWholeFile(options.output, salvaged->image);
         } catch (const std::exception &error) {
             reportError(options.output.string(), error.what());
             return kExitFailed;
@@ -68,12 +68,12 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
         return kExitFailed;
     }
     try {
-        writeWholeFile(options.output, salvaged.image);
+        writeWholeFile(options.output, salvaged->image);
     } catch (const std::exception &error) {
         reportError(options.output.string(), error.what());
         return kExitFailed;
     }
-    reportError(name, damage + "salvaged: " + salvage::describe(salvaged.report));
+    reportError(name, damage + "salvaged: " + salvage::describe(salvaged->report));
     return kExitFailed;  // the document is not whole
 }
 

@@ -39,10 +39,9 @@ Result<std::vector<std::uint8_t>> wholeFile(int fd) {
 
 SalvageChoice weighSalvage(const host::Module &module, std::span<const std::uint8_t> bytes,
                            const Examination &own) {
-    SalvageChoice choice;
-    choice.salvaged = salvage::salvage(bytes);
+    SalvageChoice choice{salvage::salvage(bytes), {}};
     Examination image;
-    if (choice.salvaged.ok()) image = examine(module, choice.salvaged.image, host::Reach::Whole);
+    if (choice.salvaged) image = examine(module, choice.salvaged->image, host::Reach::Whole);
     choice.weighing = salvage::weigh(choice.salvaged, own.read.yield(), image.read.yield());
     return choice;
 }

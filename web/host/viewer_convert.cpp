@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "qaw/host/module.h"
 #include "qaw/host/whole_read.h"
@@ -41,10 +42,10 @@ bool salvaged(std::span<const std::uint8_t> bytes, render::Format format, bool i
     const qaw::salvage::Result result = qaw::salvage::salvage(bytes);
     const qaw::salvage::RecordedRead own = recordWhole(bytes);
     const qaw::salvage::RecordedRead read =
-        result.ok() ? recordWhole(result.image) : qaw::salvage::RecordedRead{};
+        result ? recordWhole(result->image) : qaw::salvage::RecordedRead{};
     // A sound document that salvage leaves as it is is the same document, which qaw salvage
     // writes too; otherwise the weighing decides.
-    const bool same = result.ok() && !result.report.damaged() &&
+    const bool same = result && !result->report.damaged() &&
                       qaw::salvage::judge(bytes, own.read()).kind == qaw::host::Verdict::Document;
     if (!same) {
         const qaw::salvage::Weighing weighing =
@@ -54,11 +55,13 @@ bool salvaged(std::span<const std::uint8_t> bytes, render::Format format, bool i
             return false;
         }
     }
-    if (!qaw::web::write(result.image, format, downloads)) {
+    // Either way salvage made an image: the weighing finds nothing in a refusal.
+    const std::vector<std::uint8_t> &rebuilt = result->image;
+    if (!qaw::web::write(rebuilt, format, downloads)) {
         downloads.why = "the salvaged image does not read";
         return false;
     }
-    if (image) downloads.bytes.assign(result.image.begin(), result.image.end());
+    if (image) downloads.bytes.assign(rebuilt.begin(), rebuilt.end());
     return true;
 }
 

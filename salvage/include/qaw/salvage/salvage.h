@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "qaw/host/failure.h"
+#include "qaw/host/result.h"
+
 namespace qaw::salvage {
 
 struct Report {
@@ -54,13 +57,15 @@ struct Report {
     bool damaged() const;
 };
 
-struct Result {
-    std::vector<std::uint8_t> image;  // a sound document; empty when nothing could be read
+// What salvage rebuilt: a sound document, and what it holds of the damaged one.
+struct Salvaged {
+    std::vector<std::uint8_t> image;
     Report report;
-    std::string refusal;  // why nothing could be salvaged; empty when image holds a document
-
-    bool ok() const { return refusal.empty(); }
 };
+
+// The image, or why nothing could be salvaged: not a document (no signature), or damaged
+// beyond it (the header cut short, no record's text left).
+using Result = host::Result<Salvaged, host::Failure>;
 
 // Never throws for any input but std::bad_alloc.
 Result salvage(std::span<const std::uint8_t> bytes);
