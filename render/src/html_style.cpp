@@ -139,10 +139,11 @@ void appendCharacterRules(std::string &out) {
 }  // namespace
 
 void ParagraphFormats::add(const host::ParagraphProperties &format) {
-    if (formats_.size() < kMax && !find(format)) formats_.push_back(format);
+    if (formats_.size() < kMax && !find(format)) formats_.push_back(onPage(format));
 }
 
-std::optional<std::size_t> ParagraphFormats::find(const host::ParagraphProperties &format) const {
+std::optional<std::size_t> ParagraphFormats::find(const host::ParagraphProperties &given) const {
+    const host::ParagraphProperties format = onPage(given);
     if (last_ < formats_.size() && formats_[last_] == format) return last_;
     for (std::size_t i = 0; i < formats_.size(); ++i) {
         if (formats_[i] == format) {
@@ -154,12 +155,13 @@ std::optional<std::size_t> ParagraphFormats::find(const host::ParagraphPropertie
 }
 
 void appendParagraphDeclarations(const host::ParagraphProperties &format, std::string &out) {
+    const host::Indents indents = indentsOnPage(format.indents);
     out += "margin-left: ";
-    appendPoints(format.indents.left, out);
+    appendPoints(indents.left, out);
     out += "; margin-right: ";
-    appendPoints(format.indents.right, out);
+    appendPoints(indents.right, out);
     out += "; text-indent: ";
-    appendPoints(std::int64_t{format.indents.first} - format.indents.left, out);
+    appendPoints(std::int64_t{indents.first} - indents.left, out);
     out += "; text-align: ";
     out += textAlignName(format.alignment);
     out += "; line-height: ";

@@ -14,7 +14,8 @@ namespace qaw::render {
 
 // The distinct paragraph formats of a document, in the order first met. Past kMax
 // formats a paragraph carries its format inline, so a document that changes format at
-// every paragraph still keeps the table small.
+// every paragraph still keeps the table small. Formats are kept as laid out on the page
+// (onPage), so that indents the page cannot hold make no formats of their own.
 class ParagraphFormats {
   public:
     static constexpr std::size_t kMax = 256;
@@ -31,7 +32,8 @@ class ParagraphFormats {
 
 // The whole <style> element's contents.
 void appendStyleSheet(const ParagraphFormats &formats, const Faces &faces, std::string &out);
-// The declarations of one paragraph format, as a class or a style attribute holds them.
+// The declarations of one paragraph format on the page, as a class or a style attribute
+// holds them.
 void appendParagraphDeclarations(const host::ParagraphProperties &format, std::string &out);
 // The class attribute's value for text in these properties; empty for plain text in
 // selector 1.

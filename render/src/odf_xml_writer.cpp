@@ -18,8 +18,10 @@ OdfXmlWriter::OdfXmlWriter(const CodePage &codePage, const Faces &faces, std::st
       title_(title),
       generator_(generator) {}
 
-std::string_view OdfXmlWriter::paragraphStyle(const host::ParagraphProperties &properties,
+std::string_view OdfXmlWriter::paragraphStyle(const host::ParagraphProperties &given,
                                               bool breakBefore) {
+    // Indents the page cannot hold make no styles of their own.
+    const host::ParagraphProperties properties = onPage(given);
     const ParagraphKey key{properties.indents.left,  properties.indents.right,
                            properties.indents.first, properties.alignment,
                            properties.spacing,       breakBefore};

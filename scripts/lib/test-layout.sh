@@ -17,6 +17,7 @@ qaw_need_office
 viewer_page=$(scripts/web)
 
 echo "== the paragraph model in Chromium and LibreOffice"
-node tests/browser/layout.mjs "$qaw" build/test/fixtures/layout.qaw "$viewer_page" build/layout
+node tests/browser/layout.mjs "$qaw" build/test/fixtures/layout.qaw build/test/fixtures/indents.qaw \
+  "$viewer_page" build/layout
 /usr/bin/python3 tests/office/layout_test.py "$qaw" build/test/fixtures/layout.qaw \
-  build/layout/office
+  build/test/fixtures/indents.qaw build/layout/office

@@ -2,17 +2,18 @@
 // viewer in Chromium, boxes in points. Lines stand one slot of their spacing apart with the
 // text at the slot's top (a double-spaced paragraph starts right under the one before),
 // raised and lowered text stays within its line's own text, and a page break takes one line
-// with its rule across the page, the text after it at the paragraph's left indent.
-// Usage: node layout.mjs QAW LAYOUT_DOCUMENT VIEWER_PAGE WORK_DIR
+// with its rule across the page, the text after it at the paragraph's left indent. Indents
+// the page cannot hold (INDENTS_DOCUMENT) leave the text on it, each line ten columns at least.
+// Usage: node layout.mjs QAW LAYOUT_DOCUMENT INDENTS_DOCUMENT VIEWER_PAGE WORK_DIR
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launchBrowser } from './launch.mjs';
 
-const [qaw, document, viewerPage, work] = process.argv.slice(2);
-if (!qaw || !document || !work) {
-  throw new Error('usage: node layout.mjs QAW LAYOUT_DOCUMENT VIEWER_PAGE WORK_DIR');
+const [qaw, document, indentsDocument, viewerPage, work] = process.argv.slice(2);
+if (!qaw || !document || !indentsDocument || !viewerPage || !work) {
+  throw new Error('usage: node layout.mjs QAW LAYOUT_DOCUMENT INDENTS_DOCUMENT VIEWER_PAGE WORK_DIR');
 }
 mkdirSync(work, { recursive: true });
 
@@ -64,15 +65,19 @@ function measure(starts, rootSelector, lineSelector) {
         range.selectNodeContents(node);
         for (const r of range.getClientRects()) {
           if (r.width === 0) continue;
-          const box = { top: r.top, bottom: r.bottom, left: r.left, size };
+          const box = { top: r.top, bottom: r.bottom, left: r.left, right: r.right, size };
           const name = node.parentElement.className.match(/\b(sup|sub)\b/)?.[1];
           if (name) {
             scripts[name] = box;
             continue;
           }
           const line = lines.find((l) => Math.abs(l.top - box.top) < 1);
-          if (line) line.left = Math.min(line.left, box.left);
-          else lines.push(box);
+          if (line) {
+            line.left = Math.min(line.left, box.left);
+            line.right = Math.max(line.right, box.right);
+          } else {
+            lines.push(box);
+          }
         }
       }
     }
@@ -135,7 +140,54 @@ function checkModel(output, boxes, unit, columnPixels) {
     `${pt(boxes.page.width).toFixed(1)}pt`);
 }
 
+// The indents document's paragraphs: where their lines start (the first and the others),
+// the furthest they may reach, in columns from the paper's edge (the text takes 75), and
+// the most lines they take when their text fills that width, give or take a word.
+const indentCases = [
+  ['Far:', 0, 0, 75, 2],          // a left indent far off the paper: at its edge
+  ['Wide:', 10, 10, 20, 12],      // a right indent wider than the page: ten columns kept
+  ['Crossed:', 55, 50, 65, 9],    // crossing indents: the right one gives way
+  ['Beyond:', 65, 65, 75, 10],    // both past the right margin: ten columns before it
+];
+
+function checkIndents(output, boxes, columnPixels, viewport) {
+  const column = (pixels) => (pixels - boxes.page.left) / columnPixels;
+  for (const [start, first, others, reach, most] of indentCases) {
+    const lines = boxes.paragraphs[start].lines;
+    if (lines.length < 2 || lines.length > most) {
+      failed += 1;
+      console.log(`FAILED ${output}: ${start} takes ${lines.length} lines, not 2 to ${most}`);
+      continue;
+    }
+    near(`${output}: ${start} its first line starts at column ${first}`, column(lines[0].left), first, 0.1);
+    lines.slice(1).forEach((line, n) =>
+      near(`${output}: ${start} line ${n + 2} starts at column ${others}`, column(line.left), others, 0.1));
+    for (const [n, line] of lines.entries()) {
+      // (the space a line breaks at may hang a column past it in HTML, blank)
+      atMost(`${output}: ${start} line ${n + 1} ends by column ${reach}`, column(line.right), reach + 1.1);
+      atMost(`${output}: ${start} line ${n + 1} stays inside the window`, line.right, viewport);
+      atMost(`${output}: ${start} line ${n + 1} starts inside the window`, -line.left, 0);
+    }
+    console.log(`${output}: ${start} ${lines.length} lines, from column ` +
+      `${column(lines[0].left).toFixed(2)} then ${column(lines.at(-1).left).toFixed(2)}, reaching ` +
+      `${Math.max(...lines.map((l) => column(l.right))).toFixed(2)}`);
+  }
+}
+
+async function openInViewer(viewer, file) {
+  await viewer.goto(pathToFileURL(viewerPage).href);
+  await viewer.waitForFunction(() => window.qawViewer);
+  await viewer.evaluate(async (b64) => {
+    const binary = atob(b64);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    await window.qawViewer.open(bytes);
+    window.qawViewer.show(1);
+  }, readFileSync(file).toString('base64'));
+}
+
 const starts = ['Single:', 'Double:', 'Scripts:', 'Indented:'];
+const indentStarts = indentCases.map(([start]) => start);
 const browser = await launchBrowser();
 try {
   const html = path.join(work, 'layout.html');
@@ -146,21 +198,18 @@ try {
   const boxes = await page.evaluate(measure, starts, 'body', 'p');
   checkModel('HTML', boxes, 96 / 72, 7.2 * 96 / 72);
   await page.screenshot({ path: path.join(work, 'layout-html.png'), fullPage: true });
+  const indentsHtml = path.join(work, 'indents.html');
+  execFileSync(qaw, ['convert', indentsDocument, '--to', 'html', '-o', indentsHtml], { stdio: 'inherit' });
+  await page.goto(pathToFileURL(indentsHtml).href, { waitUntil: 'load' });
+  checkIndents('HTML', await page.evaluate(measure, indentStarts, 'body', 'p'), 7.2 * 96 / 72, 1000);
+  await page.screenshot({ path: path.join(work, 'indents-html.png'), fullPage: true });
   await page.close();
 
   // The viewer, at the size it chooses for the window: a point is a twelfth of it.
   const viewer = await browser.newPage();
   await viewer.setViewport({ width: 1000, height: 900 });
   viewer.on('pageerror', (error) => console.log(`page error: ${error.message}`));
-  await viewer.goto(pathToFileURL(viewerPage).href);
-  await viewer.waitForFunction(() => window.qawViewer);
-  await viewer.evaluate(async (b64) => {
-    const binary = atob(b64);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    await window.qawViewer.open(bytes);
-    window.qawViewer.show(1);
-  }, readFileSync(document).toString('base64'));
+  await openInViewer(viewer, document);
   const sheet = () => viewer.evaluate(() => {
     const box = document.getElementById('sheet').getBoundingClientRect();
     const first = document.querySelector('#sheet .line:not(.page-break)').getBoundingClientRect();
@@ -181,6 +230,10 @@ try {
     `break the sheet moved ${(after.top - before.top).toFixed(2)}px, its text ` +
     `${(after.text - before.text).toFixed(2)}px lower`);
   await viewer.screenshot({ path: path.join(work, 'layout-viewer-2.png') });
+  await openInViewer(viewer, indentsDocument);
+  const indents = await viewer.evaluate(measure, indentStarts, '#sheet', '.line');
+  checkIndents('viewer', indents, indents.page.width / 85, 1000);
+  await viewer.screenshot({ path: path.join(work, 'indents-viewer.png') });
   await viewer.close();
 } finally {
   await browser.close();

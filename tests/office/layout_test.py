@@ -3,13 +3,15 @@
 of it (pdftotext -bbox, points): single lines a sixth of an inch apart, double ones twice
 that with the text at the top of each slot (a double-spaced paragraph starts right under the
 one before), raised and lowered text within its line's own text, the text after a page break
-on a new sheet at the paragraph's left indent.
+on a new sheet at the paragraph's left indent. Indents the page cannot hold (INDENTS_DOCUMENT)
+leave every word on the page, each line ten columns at least.
 
-layout_test.py QAW LAYOUT_DOCUMENT WORK_DIR
+layout_test.py QAW LAYOUT_DOCUMENT INDENTS_DOCUMENT WORK_DIR
 
 Courier New is measured in its metric twin Liberation Mono (fonts-liberation2), which
 LibreOffice takes for it: the ODT's wider spacings are proportional to that face's line.
 """
+import html
 import re
 import subprocess
 import sys
@@ -17,8 +19,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-QAW, DOCUMENT, WORK = (Path(a).resolve() for a in sys.argv[1:4])
-del sys.argv[1:4]
+QAW, DOCUMENT, INDENTS, WORK = (Path(a).resolve() for a in sys.argv[1:5])
+del sys.argv[1:5]
 SOFFICE_SECONDS = 300
 COLUMN = 7.2  # points: ten columns an inch
 WORD = re.compile(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">'
@@ -30,26 +32,32 @@ def run(args, seconds=120):
                           check=False)
 
 
+def pdf_words(document, name):
+    """The document's ODT as LibreOffice prints it: its words by page, (x, top, bottom, text,
+    right), and the fonts of the PDF."""
+    WORK.mkdir(parents=True, exist_ok=True)
+    odt = WORK / f"{name}.odt"
+    done = run([QAW, "convert", document, "--to", "odt", "-o", odt])
+    assert done.returncode == 0, done.stderr
+    with tempfile.TemporaryDirectory(prefix="qaw-office-profile-") as profile:
+        done = run(["timeout", "-k", "10", str(SOFFICE_SECONDS), "soffice",
+                    f"-env:UserInstallation=file://{profile}", "--headless", "--norestore",
+                    "--nologo", "--convert-to", "pdf", "--outdir", WORK, odt],
+                   seconds=SOFFICE_SECONDS + 30)
+    pdf = WORK / f"{name}.pdf"
+    assert pdf.exists(), done.stderr
+    run(["pdftoppm", "-png", "-r", "72", "-f", "1", "-l", "2", pdf, WORK / name])
+    xml = run(["pdftotext", "-bbox", pdf, "-"]).stdout.decode()
+    pages = [[(float(m[1]), float(m[2]), float(m[4]), html.unescape(m[5]), float(m[3]))
+              for m in WORD.finditer(page)] for page in xml.split("<page ")[1:]]
+    return pages, run(["pdffonts", pdf]).stdout.decode()
+
+
 class Layout(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        WORK.mkdir(parents=True, exist_ok=True)
-        odt = WORK / "layout.odt"
-        done = run([QAW, "convert", DOCUMENT, "--to", "odt", "-o", odt])
-        assert done.returncode == 0, done.stderr
-        with tempfile.TemporaryDirectory(prefix="qaw-office-profile-") as profile:
-            done = run(["timeout", "-k", "10", str(SOFFICE_SECONDS), "soffice",
-                        f"-env:UserInstallation=file://{profile}", "--headless", "--norestore",
-                        "--nologo", "--convert-to", "pdf", "--outdir", WORK, odt],
-                       seconds=SOFFICE_SECONDS + 30)
-        pdf = WORK / "layout.pdf"
-        assert pdf.exists(), done.stderr
-        cls.fonts = run(["pdffonts", pdf]).stdout.decode()
-        run(["pdftoppm", "-png", "-r", "72", "-f", "1", "-l", "2", pdf, WORK / "layout"])
-        xml = run(["pdftotext", "-bbox", pdf, "-"]).stdout.decode()
-        # Words by page: (x, top, bottom, text).
-        cls.pages = [[(float(m[1]), float(m[2]), float(m[4]), m[5]) for m in WORD.finditer(page)]
-                     for page in xml.split("<page ")[1:]]
+        pages, cls.fonts = pdf_words(DOCUMENT, "layout")
+        cls.pages = [[w[:4] for w in page] for page in pages]  # (x, top, bottom, text)
         cls.lines = cls.paragraph_lines()
 
     @classmethod
@@ -107,6 +115,58 @@ class Layout(unittest.TestCase):
         self.assertAlmostEqual(after["left"], 18 * COLUMN, delta=0.5)
         print(f"first line at {indented['left'] / COLUMN - 10:.2f} columns, after the break "
               f"on sheet {after['page'] + 1} at {after['left'] / COLUMN - 10:.2f}")
+
+
+class Indents(unittest.TestCase):
+    """Each paragraph: where its first and other lines start, the furthest they may reach,
+    in columns from the paper's edge (the page's left margin is 0, its text 75 wide), and the
+    most lines it takes when its text fills that width, give or take a word."""
+    CASES = [
+        ("Far:", 0, 0, 75, 2),         # a left indent far off the paper: at its edge
+        ("Wide:", 10, 10, 20, 12),     # a right indent wider than the page: ten columns kept
+        ("Crossed:", 55, 50, 65, 9),   # crossing indents: the right one gives way
+        ("Beyond:", 65, 65, 75, 10),   # both past the right margin: ten columns before it
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.pages, _ = pdf_words(INDENTS, "indents")
+
+    def lines(self):
+        """(left, right) of each line, in columns, by the paragraph it belongs to."""
+        starts = {case[0] for case in self.CASES}
+        lines, current = {}, None
+        for words in self.pages:
+            for top in sorted({round(w[1], 1) for w in words}):
+                line = sorted(w for w in words if abs(w[1] - top) < 0.05)
+                if line[0][3] in starts:
+                    current = lines.setdefault(line[0][3], [])
+                if current is not None:
+                    current.append((line[0][0] / COLUMN, max(w[4] for w in line) / COLUMN))
+        return lines
+
+    def test_every_word_is_on_the_page(self):
+        words = [w for page in self.pages for w in page]
+        text = run([QAW, "convert", INDENTS, "--to", "text", "-o", "-"]).stdout.decode()
+        # All the text, in order (a word broken at a line's end is two in the PDF).
+        self.assertEqual("".join(w[3] for w in words), "".join(text.split()))
+        for x, _, _, word, right in words:
+            with self.subTest(word):
+                self.assertGreaterEqual(x, -0.1)
+                self.assertLessEqual(right, 75 * COLUMN + 0.1)
+
+    def test_indents_stay_on_the_page_and_lines_keep_ten_columns(self):
+        lines = self.lines()
+        for start, first, others, reach, most in self.CASES:
+            with self.subTest(start):
+                mine = lines.get(start, [])
+                self.assertIn(len(mine), range(2, most + 1))
+                self.assertAlmostEqual(mine[0][0], first, delta=0.1)
+                for left, right in mine[1:]:
+                    self.assertAlmostEqual(left, others, delta=0.1)
+                self.assertLessEqual(max(right for _, right in mine), reach + 0.1)
+                print(f"{start} {len(mine)} lines from column {mine[0][0]:.2f}, then "
+                      f"{mine[-1][0]:.2f}, reaching {max(r for _, r in mine):.2f}")
 
 
 if __name__ == "__main__":

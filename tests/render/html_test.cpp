@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -284,7 +285,7 @@ TEST(HtmlFormat, TheHeadNamesTheFileAndTheProgram) {
 TEST(HtmlFormat, ADocumentOfManyFormatsKeepsEachParagraphsOwn) {
     std::string markup;
     for (int i = 0; i < 300; ++i) {
-        markup += "{indent " + std::to_string(i % 200) + " " + std::to_string(i / 200) + "}" +
+        markup += "{indent " + std::to_string(i % 50) + " " + std::to_string(i / 50) + "}" +
                   (i % 2 != 0 ? "{right}" : "") + "Line " + std::to_string(i) + "\n\n";
     }
     const qaw::test::TempDir dir;
@@ -296,8 +297,34 @@ TEST(HtmlFormat, ADocumentOfManyFormatsKeepsEachParagraphsOwn) {
         EXPECT_EQ(p.text, "Line " + std::to_string(i));
         EXPECT_TRUE(has(&p, i % 2 != 0 ? "text-align: right" : "text-align: left")) << i;
     }
-    EXPECT_TRUE(has(&page.paragraphs[299], "margin-left: 784.8pt"));  // (99 + 10) columns
+    EXPECT_TRUE(has(&page.paragraphs[299], "margin-left: 424.8pt"));  // (49 + 10) columns
     EXPECT_FALSE(page.paragraphs[299].css.empty());
+}
+
+// Indents the page cannot hold stay on it, each line ten columns wide at least, the right
+// indent giving way where they cross; indents that come to the same share one class.
+TEST(HtmlFormat, IndentsThePageCannotHoldAreKeptOnIt) {
+    const qaw::test::TempDir dir;
+    qaw::test::writeFile(dir / "i.qaw", qaw::test::documentFromMarkup(
+                                            "@record left=-128\nfar\n\n@record left=0\n"
+                                            "{indent 200 230}beyond\n\n"
+                                            "{indent 250 255}further\n\n"
+                                            "{indent 40 45}{rindent 30}crossed{page}after\n"));
+    const Page page = parsePage(html(dir / "i.qaw"));
+    const std::vector<std::array<std::string, 2>> cases = {
+        {"far", "margin-left: 0pt; margin-right: 0pt; text-indent: 0pt;"},
+        {"beyond", "margin-left: 468pt; margin-right: 0pt; text-indent: 0pt;"},
+        {"further", "margin-left: 468pt; margin-right: 0pt; text-indent: 0pt;"},
+        {"crossed", "margin-left: 360pt; margin-right: 72pt; text-indent: 36pt;"},
+        {"after", "margin-left: 360pt; margin-right: 72pt; text-indent: 0pt;"},
+    };
+    std::map<std::string, const Element *> byText;
+    for (const Element &p : page.paragraphs) byText[p.text] = &p;
+    for (const auto &[text, declarations] : cases) {
+        EXPECT_TRUE(has(byText[text], declarations)) << text;
+    }
+    ASSERT_TRUE(byText["beyond"] != nullptr && byText["further"] != nullptr);
+    EXPECT_EQ(byText["beyond"]->classes, byText["further"]->classes);
 }
 
 // A paragraph takes the format it ends in, on both sides of a page break inside it: held

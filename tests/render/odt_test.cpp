@@ -5,6 +5,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -481,6 +482,38 @@ TEST(OdtBreak, TextAfterABreakInsideAParagraphHasNoFirstLine) {
     EXPECT_EQ(indent("first line"), "0.4000in");
     EXPECT_EQ(indent("after the break"), "0.0000in");
     EXPECT_EQ(indent("starts with its break"), "0.4000in");
+}
+
+// Indents the page cannot hold stay on it, each line ten columns wide at least, the right
+// indent giving way where they cross; indents that come to the same share one style.
+TEST(OdtIndents, IndentsThePageCannotHoldAreKeptOnIt) {
+    const qaw::test::TempDir dir;
+    qaw::test::writeFile(dir / "i.qaw", qaw::test::documentFromMarkup(
+                                            "{indent 200 230}beyond\n\n"
+                                            "{indent 250 255}further\n\n"
+                                            "{indent 40 45}{rindent 30}crossed{page}after\n"));
+    const Content content(convertedPart(dir / "i.qaw", "content.xml"));
+    ASSERT_TRUE(content.parsed());
+    const auto property = [&](const std::string &text, const std::string &name) {
+        return content.value("//style:style[@style:name = //office:text/text:p[. = '" + text +
+                             "']/@text:style-name]/style:paragraph-properties/@fo:" + name);
+    };
+    const auto style = [&](const std::string &text) {
+        return content.value("//office:text/text:p[. = '" + text + "']/@text:style-name");
+    };
+    const std::vector<std::array<std::string, 4>> cases = {
+        // text, left, right, first line against the left
+        {"beyond", "6.5000in", "0.0000in", "0.0000in"},
+        {"further", "6.5000in", "0.0000in", "0.0000in"},
+        {"crossed", "5.0000in", "1.0000in", "0.5000in"},
+        {"after", "5.0000in", "1.0000in", "0.0000in"},
+    };
+    for (const auto &[text, left, right, first] : cases) {
+        EXPECT_EQ(property(text, "margin-left"), left) << text;
+        EXPECT_EQ(property(text, "margin-right"), right) << text;
+        EXPECT_EQ(property(text, "text-indent"), first) << text;
+    }
+    EXPECT_EQ(style("beyond"), style("further"));
 }
 
 }  // namespace

@@ -74,11 +74,23 @@ test('lines break as a screen breaks them', () => {
     { text: 'ab\fcd', want: ['ab', '\f', 'cd'] },
     { text: '', want: [''] },
     // 2 columns of first-line indent (288 twips) and 4 of left indent for the others.
-    { text: 'aaaa bbbb cc dd', format: { first: 288, left: 576 }, want: ['aaaa ', 'bbbb ', 'cc dd'] },
+    { text: 'aaaa bbbb cc dd ee', format: { first: 288, left: 576 }, width: 16,
+      want: ['aaaa bbbb cc ', 'dd ee'] },
   ];
   for (const c of cases) {
     assert.deepEqual(lines(c.text, c.format, c.width), c.want, JSON.stringify(c.text));
   }
+  // Indents the page cannot hold stay on its 75 columns, each line ten wide at least, the
+  // right indent giving way where they cross.
+  const letter = { width: 85, left: 10, right: 10 };
+  const kept = [
+    { format: { left: -1018656, right: 0, first: -1018656 }, want: { left: 0, first: 0, right: 75 } },
+    { format: { left: 1440, right: 36720, first: 1440 }, want: { left: 10, first: 10, right: 20 } },
+    { format: { left: 7200, right: 4320, first: 7920 }, want: { left: 50, first: 55, right: 65 } },
+    { format: { left: 30240, right: -5000, first: 34560 }, want: { left: 65, first: 65, right: 75 } },
+    { format: { left: 1440, right: 1440, first: 2160 }, want: { left: 10, first: 15, right: 65 } },
+  ];
+  for (const c of kept) assert.deepEqual(columnsOf(c.format, letter), c.want, JSON.stringify(c.format));
   // Double spacing: each line of text takes two screen lines, a page break one.
   const double = { left: 0, right: 0, first: 0, spacing: 2 * MODULE.TWIPS_PER_LINE_STEP };
   const units = cells('aaaa bbbb cccc\fdd');

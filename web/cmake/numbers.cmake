@@ -60,7 +60,7 @@ foreach(line IN LISTS lines)
   string(APPEND layout "${entry}")
 endforeach()
 foreach(name kFontSizeTwips kTabStopColumns kScriptSizePercent kSuperscriptRisePercent
-    kSubscriptDropPercent)
+    kSubscriptDropPercent kNarrowestLineColumns)
   if(NOT layout MATCHES "(^| )${name}: ")
     message(FATAL_ERROR "no ${name} in ${LAYOUT_HEADER}")
   endif()

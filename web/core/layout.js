@@ -7,6 +7,7 @@ import { PAGE_BREAK, SPACE, TAB } from './batch.js';
 const TAB_STOP = LAYOUT.kTabStopColumns;  // columns, counted from the paragraph's left column
 const TWIPS_PER_COLUMN = MODULE.TWIPS_PER_COLUMN;
 const TWIPS_PER_LINE = MODULE.TWIPS_PER_LINE_STEP;
+const NARROWEST = LAYOUT.kNarrowestLineColumns;  // columns a line keeps, whatever its indents
 
 // The model's sizes in ems of the text: a single line, and raised and lowered text (its
 // size, and its baseline's shift in ems of its own size, as CSS reckons vertical-align).
@@ -25,13 +26,17 @@ export function clamp(value, low, high) {
 }
 
 // The paragraph's columns on the page: where its first and other lines start, and the
-// right edge, all from the page's left edge. `format` holds the indents in twips.
+// right edge, all from the page's left edge. `format` holds the indents in twips. They stay
+// on the text area as in qaw's outputs (indentsOnPage): none below 0 nor past the width less
+// the narrowest line, the right indent giving way where they cross.
 export function columnsOf(format, page) {
-  const limit = page.width - page.right;
-  const right = clamp(limit - Math.trunc(format.right / TWIPS_PER_COLUMN), 1, page.width);
-  const left = clamp(Math.trunc(format.left / TWIPS_PER_COLUMN), 0, right - 1);
-  const first = clamp(Math.trunc(format.first / TWIPS_PER_COLUMN), 0, right - 1);
-  return { left, first, right };
+  const width = page.width - page.right;
+  const room = width - Math.min(NARROWEST, width);
+  const left = clamp(Math.trunc(format.left / TWIPS_PER_COLUMN), 0, room);
+  const first = clamp(Math.trunc(format.first / TWIPS_PER_COLUMN), 0, room);
+  const right = Math.min(clamp(Math.trunc(format.right / TWIPS_PER_COLUMN), 0, room),
+    room - Math.max(left, first));
+  return { left, first, right: width - right };
 }
 
 export function tabWidth(column) {
