@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "qaw/render/fd_io.h"
+#include "qaw/host/fd_io.h"
 
 namespace qaw::render {
 
@@ -29,7 +29,7 @@ void FdOutput::flush() {
 }
 
 void FdOutput::writeAll(std::string_view bytes) {
-    if (const int error = render::writeAll(fd_, bytes)) {
+    if (const int error = host::writeAll(fd_, bytes)) {
         throw OutputError(std::generic_category().message(error));
     }
 }

@@ -14,7 +14,7 @@
 #include "input_file.h"
 #include "output_file.h"
 #include "paths.h"
-#include "qaw/render/fd_io.h"
+#include "qaw/host/fd_io.h"
 #include "qaw/writer/document.h"
 #include "qaw/writer/markup.h"
 
@@ -37,7 +37,7 @@ int runBuild(const BuildOptions &options) {
         return kExitFailed;
     }
     std::string source;
-    if (const int error = render::readAll(input->fd.get(), source)) {
+    if (const int error = host::readAll(input->fd.get(), source)) {
         reportError(options.source.string(), std::generic_category().message(error));
         return kExitFailed;
     }

@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "qaw/file_layout.h"
-#include "qaw/render/fd_io.h"
+#include "qaw/host/fd_io.h"
 
 namespace qaw::tool {
 
@@ -51,8 +51,8 @@ Result<InputFile> InputFile::standardInput() {
     std::string piece;
     do {
         piece.clear();
-        int error = render::readAll(STDIN_FILENO, piece, kPiece);
-        if (error == 0) error = render::writeAll(input.fd.get(), piece);
+        int error = host::readAll(STDIN_FILENO, piece, kPiece);
+        if (error == 0) error = host::writeAll(input.fd.get(), piece);
         if (error != 0) return unreadable(errnoText(error));
         input.size += piece.size();
     } while (piece.size() == kPiece);
@@ -62,7 +62,7 @@ Result<InputFile> InputFile::standardInput() {
 
 std::string leadingBytes(int fd, std::size_t count) {
     std::string bytes;
-    (void)render::readAll(fd, bytes, count, 0);  // a file that cannot be read begins as nothing
+    (void)host::readAll(fd, bytes, count, 0);  // a file that cannot be read begins as nothing
     return bytes;
 }
 

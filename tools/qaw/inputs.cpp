@@ -10,7 +10,7 @@
 #include <optional>
 #include <system_error>
 
-#include "qaw/render/fd_io.h"
+#include "qaw/host/fd_io.h"
 #include "salvaging.h"
 #include "unique_fd.h"
 
@@ -76,7 +76,7 @@ Planned<InputList> gatherInputs(const InputRequest &request) {
         const bool fromStdin = *request.filesFrom == "-";
         const UniqueFd fd(fromStdin ? ::dup(STDIN_FILENO)
                                     : ::open(request.filesFrom->c_str(), O_RDONLY | O_CLOEXEC));
-        const int error = fd.get() < 0 ? errno : render::readAll(fd.get(), text);
+        const int error = fd.get() < 0 ? errno : host::readAll(fd.get(), text);
         if (error != 0) {
             return refusedBatch("--files-from " + request.filesFrom->string() + ": " +
                                 std::generic_category().message(error));

@@ -14,7 +14,7 @@
 
 #include "json.h"
 #include "output_file.h"
-#include "qaw/render/fd_io.h"
+#include "qaw/host/fd_io.h"
 #include "qaw/render/output.h"
 #include "salvaging.h"
 
@@ -116,7 +116,7 @@ ReportWriter::ReportWriter(const std::filesystem::path &path, bool append) : pat
 
 void ReportWriter::add(const std::string &line) {
     const std::lock_guard lock(mutex_);
-    if (const int error = render::writeAll(fd_.get(), line)) failWith(path_, error);
+    if (const int error = host::writeAll(fd_.get(), line)) failWith(path_, error);
 }
 
 void ReportWriter::close() {

@@ -7,7 +7,7 @@
 #include "examine.h"
 #include "input_file.h"
 #include "qaw/file_layout.h"
-#include "qaw/render/fd_io.h"
+#include "qaw/host/fd_io.h"
 #include "qaw/salvage/verdict.h"
 
 namespace qaw::tool {
@@ -30,7 +30,7 @@ Result<std::vector<std::uint8_t>> wholeFile(int fd) {
     }
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(status.st_size));
-    if (const int error = render::readAll(fd, bytes, kWholeFileLimitBytes + 1, 0)) {
+    if (const int error = host::readAll(fd, bytes, kWholeFileLimitBytes + 1, 0)) {
         return unreadable(std::string("cannot read it: ") + std::strerror(error));
     }
     if (bytes.size() > kWholeFileLimitBytes) return unreadable("larger than any document");
