@@ -48,11 +48,10 @@ const render::CodePage &codePage(const std::string &name) {
     const std::lock_guard lock(mutex);
     auto found = pages.find(name);
     if (found == pages.end()) {
-        try {
-            found = pages.emplace(name, std::make_unique<const render::CodePage>(name)).first;
-        } catch (const render::CodePageError &error) {
-            throw py::value_error(error.what());
-        }
+        render::CodePageResult page = render::CodePage::named(name);
+        if (!page) throw py::value_error(page.error());
+        found =
+            pages.emplace(name, std::make_unique<const render::CodePage>(std::move(*page))).first;
     }
     return *found->second;
 }

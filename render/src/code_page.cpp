@@ -40,24 +40,31 @@ std::size_t encodeUtf8(char32_t c, std::span<char, 4> out) {
 
 }  // namespace
 
-CodePage::CodePage(std::string_view name) : name_(name) {
-    CodePoints points = codePoints(name_);
+CodePageResult CodePage::named(std::string_view name) {
+    PointsResult found = codePoints(std::string(name));
+    if (!found) return found.error();
+    CodePoints &points = *found;
     // Any name iconv gives the DOS page (CP437, 437, ...) gets the screen's glyphs too.
-    if (points == codePoints(std::string(kDefaultCodePage))) {
+    if (const PointsResult dos = codePoints(std::string(kDefaultCodePage)); dos && points == *dos) {
         for (std::size_t byte = 1; byte < QAW_SCREEN_GLYPH_COUNT; ++byte)
             points[byte] = QAW_SCREEN_GLYPHS[byte];
         points[0x7F] = QAW_SCREEN_GLYPH_DELETE;
     }
-    for (std::size_t byte = 0; byte < table_.size(); ++byte) {
+    CodePage page{Unbuilt{}};
+    page.name_ = name;
+    for (std::size_t byte = 0; byte < page.table_.size(); ++byte) {
         char32_t c = points[byte].value_or(kReplacement);
         if (isControl(c) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
-        replaced_[byte] = c == kReplacement;
-        Entry &entry = table_[byte];
+        page.replaced_[byte] = c == kReplacement;
+        Entry &entry = page.table_[byte];
         entry.size =
             static_cast<std::uint8_t>(encodeUtf8(c, std::span<char, 4>(entry.bytes.data(), 4)));
-        same_[byte] = c < 0x80 && c == byte;
+        page.same_[byte] = c < 0x80 && c == byte;
     }
+    return page;
 }
+
+CodePage::CodePage() : CodePage(named(kDefaultCodePage).value()) {}
 
 std::size_t CodePage::append(std::span<const std::uint8_t> bytes, std::string &out) const {
     std::size_t replaced = 0;
@@ -76,14 +83,14 @@ std::size_t CodePage::append(std::span<const std::uint8_t> bytes, std::string &o
     return replaced;
 }
 
-CodePage CodePage::escaped(std::span<const Escape> escapes) const {
+CodePageResult CodePage::escaped(std::span<const Escape> escapes) const {
     CodePage page = *this;
     for (std::size_t byte = 0; byte < table_.size(); ++byte) {
         Entry &entry = page.table_[byte];
         for (const Escape &escape : escapes) {
             if (entry.size != 1 || entry.bytes[0] != escape.character) continue;
             if (escape.text.size() > entry.bytes.size()) {
-                throw CodePageError("an escape's text is longer than seven bytes");
+                return "an escape's text is longer than " + std::to_string(kEscapeBytes) + " bytes";
             }
             std::copy(escape.text.begin(), escape.text.end(), entry.bytes.begin());
             entry.size = static_cast<std::uint8_t>(escape.text.size());

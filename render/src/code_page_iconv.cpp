@@ -48,12 +48,12 @@ class Iconv {
 
 }  // namespace
 
-CodePoints codePoints(const std::string &name) {
+PointsResult codePoints(const std::string &name) {
     // iconv takes an empty name for the locale's character set, which differs from machine
     // to machine: the same document would read differently on each.
-    if (name.empty()) throw CodePageError("the code page has an empty name");
+    if (name.empty()) return std::string("the code page has an empty name");
     const Iconv handle(name);
-    if (!handle.valid()) throw CodePageError("unknown code page '" + name + "'");
+    if (!handle.valid()) return "unknown code page '" + name + "'";
     CodePoints points;
     for (std::size_t byte = 0; byte < points.size(); ++byte) {
         points[byte] = handle.codePoint(static_cast<std::uint8_t>(byte));
@@ -63,7 +63,7 @@ CodePoints codePoints(const std::string &name) {
     // does not, and would turn a whole document into U+FFFD.
     for (std::size_t byte = 0x20; byte < 0x7F; ++byte) {
         if (!points[byte]) {
-            throw CodePageError("'" + name + "' is not a code page of one byte a character");
+            return "'" + name + "' is not a code page of one byte a character";
         }
     }
     return points;

@@ -7,14 +7,17 @@
 #include <optional>
 #include <string>
 
+#include "qaw/host/result.h"
 #include "qaw/render/code_page.h"
 
 namespace qaw::render {
 
 using CodePoints = std::array<std::optional<char32_t>, 256>;
 
-// The character of each byte, none where the page has none. Throws CodePageError for a
-// name that is empty, unknown, or not of a page of one byte a character.
-CodePoints codePoints(const std::string &name);
+using PointsResult = host::Result<CodePoints, std::string>;
+
+// The character of each byte, none where the page has none. Fails for a name that is empty,
+// unknown, or not of a page of one byte a character.
+PointsResult codePoints(const std::string &name);
 
 }  // namespace qaw::render

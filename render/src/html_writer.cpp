@@ -93,7 +93,7 @@ class FormatSurvey : public host::FormatFollower {
 class PageSink : public host::FormatFollower {
   public:
     PageSink(const CodePage &codePage, const Faces &faces, Output &output, const Survey &survey)
-        : codePage_(codePage.escaped(kMarkupEscapes)),
+        : codePage_(codePage.escaped(kMarkupEscapes).value()),
           faces_(faces),
           output_(output),
           survey_(survey) {}

@@ -3,6 +3,7 @@
 // text (a title) from appendEscaped.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ inline constexpr std::array<CodePage::Escape, 3> kMarkupEscapes = {{
     {'<', "&lt;"},
     {'>', "&gt;"},
 }};
+// Short enough for every code page's escaped(), which the writers need not check.
+static_assert(std::all_of(kMarkupEscapes.begin(), kMarkupEscapes.end(),
+                          [](const CodePage::Escape &e) {
+                              return e.text.size() <= CodePage::kEscapeBytes;
+                          }));
 
 // Appends text (UTF-8 already) with its markup characters escaped.
 void appendEscaped(std::string_view text, std::string &out);

@@ -13,7 +13,7 @@ namespace qaw::render {
 
 OdfXmlWriter::OdfXmlWriter(const CodePage &codePage, const Faces &faces, std::string_view title,
                            std::string_view generator)
-    : codePage_(codePage.escaped(kMarkupEscapes)),
+    : codePage_(codePage.escaped(kMarkupEscapes).value()),
       faces_(faces),
       title_(title),
       generator_(generator) {}

@@ -28,7 +28,7 @@ namespace qaw::render {
 class OdfXmlWriter : public host::ParagraphSink {
   public:
     // The title and the generator (the program and its version) go into the metadata;
-    // either may be empty. Throws CodePageError when the page cannot take the escapes.
+    // either may be empty.
     OdfXmlWriter(const CodePage &codePage, const Faces &faces, std::string_view title,
                  std::string_view generator);
 

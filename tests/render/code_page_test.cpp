@@ -38,7 +38,7 @@ TEST(CodePage, MapsEveryByteThroughItsPage) {
         {"CP1258", 0xCC, "\xCC\x80"},  // the combining grave accent, alone
     };
     for (const Conversion &c : cases) {
-        const CodePage page(c.codePage);
+        const CodePage page = CodePage::named(c.codePage).value();
         const std::uint8_t byte[] = {c.byte};
         std::string out;
         const std::size_t replaced = page.append(byte, out);
@@ -67,22 +67,36 @@ TEST(CodePage, ConvertsARunAtOnceAndAppends) {
 // Escapes go by character, not by byte: under CP037 '<' is byte 0x4C and 0x3C a control.
 TEST(CodePage, EscapedWritesEachCharacterAsItsTextAndTheRestAsBefore) {
     const CodePage::Escape escapes[] = {{'<', "&lt;"}, {'&', "&amp;"}};
-    const CodePage dos = CodePage("IBM437").escaped(escapes);
+    const CodePage dos = CodePage::named("IBM437")->escaped(escapes).value();
     std::string out;
     const std::uint8_t run[] = {'a', '<', 0x82, '&', 0, '>'};
     EXPECT_EQ(dos.append(run, out), 1U);
     EXPECT_EQ(out, "a&lt;\xC3\xA9&amp;\xEF\xBF\xBD>");
-    const CodePage ebcdic = CodePage("CP037").escaped(escapes);
+    const CodePage ebcdic = CodePage::named("CP037")->escaped(escapes).value();
     EXPECT_EQ(ebcdic.toUtf8(std::string_view("\x4C\x3C", 2)), std::string("&lt;") + kReplacement);
     const CodePage::Escape tooLong[] = {{'<', "&#x0003C;"}};
-    EXPECT_THROW((void)CodePage("IBM437").escaped(tooLong), qaw::render::CodePageError);
+    const qaw::render::CodePageResult refused = CodePage().escaped(tooLong);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "an escape's text is longer than 7 bytes");
 }
 
 // Names iconv does not know, the empty name (iconv's locale), and encodings in which a byte
 // alone is no character.
 TEST(CodePage, RefusesWhatIsNoCodePageOfOneByteACharacter) {
-    for (const char *name : {"NO-SUCH-PAGE-42", "", "UTF-16", "UCS-4", "UTF-7"}) {
-        EXPECT_THROW(CodePage{name}, qaw::render::CodePageError) << name;
+    const struct {
+        const char *name;
+        const char *says;
+    } cases[] = {
+        {"NO-SUCH-PAGE-42", "unknown code page 'NO-SUCH-PAGE-42'"},
+        {"", "the code page has an empty name"},
+        {"UTF-16", "'UTF-16' is not a code page of one byte a character"},
+        {"UCS-4", "'UCS-4' is not a code page of one byte a character"},
+        {"UTF-7", "'UTF-7' is not a code page of one byte a character"},
+    };
+    for (const auto &c : cases) {
+        const qaw::render::CodePageResult page = CodePage::named(c.name);
+        ASSERT_FALSE(page) << c.name;
+        EXPECT_EQ(page.error(), c.says);
     }
 }
 

@@ -160,11 +160,9 @@ Planned<ConvertPlan> planConvert(const ConvertOptions &options) {
     if (plan.output && list.inputs.size() > 1) {
         return refuse("convert", "several inputs need --outdir DIR in place of -o");
     }
-    try {
-        plan.codePage.emplace(options.codePage);
-    } catch (const render::CodePageError &error) {
-        return refuse("convert", error.what());
-    }
+    render::CodePageResult codePage = render::CodePage::named(options.codePage);
+    if (!codePage) return refuse("convert", codePage.error());
+    plan.codePage.emplace(std::move(*codePage));
     if (options.faces) {
         host::Result<render::Faces, render::FacesError> faces = render::Faces::load(*options.faces);
         if (!faces) {

@@ -7,8 +7,8 @@
 
 namespace qaw::render {
 
-CodePoints codePoints(const std::string &name) {
-    if (name != kDefaultCodePage) throw CodePageError("unknown code page '" + name + "'");
+PointsResult codePoints(const std::string &name) {
+    if (name != kDefaultCodePage) return "unknown code page '" + name + "'";
     CodePoints points;
     std::copy(std::begin(kIbm437), std::end(kIbm437), points.begin());
     return points;
