@@ -21,7 +21,10 @@ namespace {
 // and keeps a checksum of the ends.
 class TouchingOutput : public qaw::render::Output {
   public:
-    void write(std::string_view bytes) override {
+    std::uint32_t sum = 0;
+
+  protected:
+    void put(std::string_view bytes) override {
         if (bytes.empty()) return;
 #if defined(__has_feature) && __has_feature(address_sanitizer)
         if (__asan_region_is_poisoned(const_cast<char *>(bytes.data()), bytes.size()) != nullptr) {
@@ -31,7 +34,6 @@ class TouchingOutput : public qaw::render::Output {
         sum = sum * 31 + static_cast<unsigned char>(bytes.front()) +
               static_cast<unsigned char>(bytes.back()) + static_cast<std::uint32_t>(bytes.size());
     }
-    std::uint32_t sum = 0;
 };
 
 const qaw::render::CodePage &codePage() {
@@ -61,7 +63,12 @@ extern "C" int LLVMFuzzerInitialize(int * /*argc*/, char *** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     TouchingOutput output;
     const auto result = convert(std::span<const std::uint8_t>(data, size), output);
-    if (result.ok() != result.reason.empty()) std::abort();  // a reason exactly for failures
+    // A failure says why, and is no verdict of a sound document; the output never fails.
+    if (!result &&
+        (result.error().reason.empty() || result.error().verdict == qaw::host::Verdict::Document)) {
+        std::abort();
+    }
+    if (output.failure()) std::abort();
     observed = output.sum;
     return 0;
 }

@@ -17,8 +17,10 @@ namespace {
 // Discards the bytes, keeping only their count.
 class CountingOutput : public qaw::render::Output {
   public:
-    void write(std::string_view bytes) override { count += bytes.size(); }
     std::size_t count = 0;
+
+  protected:
+    void put(std::string_view bytes) override { count += bytes.size(); }
 };
 
 }  // namespace

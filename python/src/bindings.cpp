@@ -19,6 +19,7 @@
 #include "qaw/render/warnings.h"
 #include "qaw/salvage/verdict.h"
 #include "source.h"
+#include "staged_file.h"
 
 namespace py = pybind11;
 
@@ -273,7 +274,7 @@ PYBIND11_MODULE(_qawfilter, m) {
             if (thrown) std::rethrow_exception(thrown);
         } catch (const DocumentError &error) {
             raiseDocumentError(error);
-        } catch (const qaw::render::OutputError &error) {
+        } catch (const WriteError &error) {
             PyErr_SetString(PyExc_OSError, error.what());
         }
     });

@@ -32,6 +32,11 @@ class Destination {
         }
     }
     render::Output &output() { return staged_ ? staged_->output() : memory_; }
+    // Throws WriteError when the conversion could not write the target: before any verdict,
+    // as the write stopped it.
+    void raiseFailure() const {
+        if (staged_) staged_->raiseFailure();
+    }
     // Whether what is written can still be dropped (not so for a device or FIFO).
     bool revocable() const { return !staged_ || staged_->staged(); }
     // Puts the bytes in place: into the target, or into bytes.
@@ -48,21 +53,16 @@ class Destination {
     render::StringOutput memory_;
 };
 
-salvage::ReadEnd readEnd(render::ConvertStatus status) {
-    switch (status) {
-        case render::ConvertStatus::Converted:
-            return salvage::ReadEnd::Ended;
-        case render::ConvertStatus::NotADocument:
-            return salvage::ReadEnd::Refused;
-        default:
-            return salvage::ReadEnd::Failed;
-    }
+salvage::ReadEnd readEnd(const render::ConvertResult &result) {
+    if (result) return salvage::ReadEnd::Ended;
+    return result.error().verdict == host::Verdict::NotADocument ? salvage::ReadEnd::Refused
+                                                                 : salvage::ReadEnd::Failed;
 }
 
 void addReplacedBytesWarning(ConversionResult &out, const render::ConvertResult &result,
                              const ConversionRequest &request) {
-    if (auto warning =
-            render::replacedBytesWarning(result.replacedBytes, request.codePage->name())) {
+    if (auto warning = render::replacedBytesWarning(result ? result->replacedBytes : 0,
+                                                    request.codePage->name())) {
         out.warnings.push_back(std::move(*warning));
     }
 }
@@ -117,10 +117,11 @@ ConversionResult convertSalvaged(const host::Module &module, const Source &sourc
         host::MemoryFile image(salvaged->image);
         const render::ConvertResult again = render::convert(
             module, image.hostFile(), request.format, *request.codePage, own->output(), info);
+        own->raiseFailure();
         if (!again.ok()) {
             throw DocumentError{
                 Failure::Damaged,
-                damage + "; the salvaged image does not read either: " + again.reason,
+                damage + "; the salvaged image does not read either: " + again.error().reason,
                 source.name()};
         }
         own->keep(out.bytes);
@@ -139,6 +140,7 @@ ConversionResult convertSalvaged(const host::Module &module, const Source &sourc
         const std::unique_ptr<host::FdFile> file = source.reopen();
         result = render::convert(module, file->hostFile(), request.format, *request.codePage,
                                  own->output(), info);
+        own->raiseFailure();
     }
     if (!result->ok()) throw DocumentError{Failure::Damaged, out.damage, source.name()};
     own->keep(out.bytes);
@@ -173,10 +175,11 @@ ConversionResult convertSource(const host::Module &module, const Source &source,
     const render::ConvertResult result =
         render::convert(module, file->hostFile(), request.format, *request.codePage, own->output(),
                         {titleOf(source)});
-    if (result.status == render::ConvertStatus::Failed) {
-        throw DocumentError{Failure::Unreadable, result.reason, source.name()};
+    own->raiseFailure();
+    if (!result && result.error().verdict == host::Verdict::Unreadable) {
+        throw DocumentError{Failure::Unreadable, result.error().reason, source.name()};
     }
-    salvage::Verdict judged = salvage::judge(bytes, {readEnd(result.status), &coverage});
+    salvage::Verdict judged = salvage::judge(bytes, {readEnd(result), &coverage});
     if (judged.kind == host::Verdict::Document) {
         own->keep(out.bytes);
         out.warnings = std::move(judged.warnings);

@@ -43,7 +43,7 @@ struct ConversionResult {
 // what the conversion read is "document", or, with salvage asked of a damaged document, from
 // salvage's image or the module's own read as salvage's weighing chooses (as qaw convert
 // --salvage does). Throws DocumentError for a document that cannot be converted,
-// render::OutputError when the target cannot be written (it is then as it was).
+// WriteError when the target cannot be written (it is then as it was).
 ConversionResult convertSource(const host::Module &module, const Source &source,
                                const ConversionRequest &request);
 

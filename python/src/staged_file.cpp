@@ -53,15 +53,15 @@ StagedFile::~StagedFile() {
 }
 
 void StagedFile::fail(const std::string &why) const {
-    throw render::OutputError("cannot write " + target_ + ": " + why);
+    throw WriteError("cannot write " + target_ + ": " + why);
+}
+
+void StagedFile::raiseFailure() const {
+    if (output_->failure()) throw WriteError(*output_->failure());
 }
 
 void StagedFile::commit() {
-    try {
-        output_->flush();
-    } catch (const render::OutputError &error) {
-        fail(error.what());
-    }
+    if (const auto written = output_->finish(); !written) fail(written.error());
     if (temporary_.empty()) {
         committed_ = true;
         return;

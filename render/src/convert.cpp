@@ -71,14 +71,19 @@ std::string titleText(std::string_view bytes) {
     return out;
 }
 
-ConvertResult openFailure(const host::Error &error) {
-    return {error.code == host::ErrorCode::NotADocument ? ConvertStatus::NotADocument
-                                                        : ConvertStatus::Failed,
-            error.message};
+host::Failure failure(host::Verdict verdict, std::string reason) {
+    return {verdict, std::move(reason), std::nullopt, std::nullopt};
+}
+
+host::Failure openFailure(const host::Error &error) {
+    return failure(error.code == host::ErrorCode::NotADocument ? host::Verdict::NotADocument
+                                                               : host::Verdict::Unreadable,
+                   error.message);
 }
 
 // Reads on to the end of the document, from start when given.
-ConvertResult readToEnd(host::Document &document, const host::Place *start = nullptr) {
+host::Result<void, host::Failure> readToEnd(host::Document &document,
+                                            const host::Place *start = nullptr) {
     for (;;) {
         const host::ReadResult result =
             start != nullptr ? document.readFrom(*std::exchange(start, nullptr)) : document.read();
@@ -86,28 +91,21 @@ ConvertResult readToEnd(host::Document &document, const host::Place *start = nul
             case host::ReadResult::Ended:
                 return {};
             case host::ReadResult::Failed:
-                return {ConvertStatus::Damaged, "damaged document: the read failed"};
+                return failure(host::Verdict::Damaged, "damaged document: the read failed");
             case host::ReadResult::Stopped:
                 break;  // no sink here asks to stop; read on
         }
     }
 }
 
-// The result, with what the writer counted of the bytes it could not convert.
-template <typename Writer>
-ConvertResult counted(ConvertResult result, const Writer &writer) {
-    result.replacedBytes = writer.replacedBytes();
-    return result;
-}
-
-// Opens the document with sink, reads it to the end, then lets finish write what is left.
+// Opens the document with sink, reads it to the end, then lets finish write what is left and
+// say how many bytes it wrote as U+FFFD.
 template <typename Finish>
 ConvertResult replay(const host::Module &module, HostFile &file, host::Sink sink, Finish &&finish) {
     auto document = host::Document::open(module, file, sink);
     if (!document) return openFailure(document.error());
-    ConvertResult result = readToEnd(*document);
-    if (result.ok()) finish();
-    return result;
+    if (auto read = readToEnd(*document); !read) return read.error();
+    return Converted{finish()};
 }
 
 ConvertResult writeHtml(const host::Module &module, HostFile &file, const CodePage &codePage,
@@ -116,11 +114,11 @@ ConvertResult writeHtml(const host::Module &module, HostFile &file, const CodePa
     auto document = host::Document::open(module, file, writer.survey());
     if (!document) return openFailure(document.error());
     const host::Place start = document->place();
-    if (ConvertResult surveyed = readToEnd(*document); !surveyed.ok()) return surveyed;
+    if (auto surveyed = readToEnd(*document); !surveyed) return surveyed.error();
     document->setSink(writer.startPage());
-    ConvertResult result = readToEnd(*document, &start);
-    if (result.ok()) writer.finish();
-    return counted(result, writer);
+    if (auto read = readToEnd(*document, &start); !read) return read.error();
+    writer.finish();
+    return Converted{writer.replacedBytes()};
 }
 
 }  // namespace
@@ -162,24 +160,31 @@ ConvertResult convert(const host::Module &module, HostFile &file, Format format,
     switch (format) {
         case Format::Text: {
             TextWriter writer(codePage, output);
-            return counted(replay(module, file, writer, [&] { writer.finish(); }), writer);
+            return replay(module, file, writer, [&] {
+                writer.finish();
+                return writer.replacedBytes();
+            });
         }
         case Format::Events: {
             CallTraceWriter writer(output);
-            return replay(module, file, writer, [&] { writer.finish(); });
+            return replay(module, file, writer, [&] {
+                writer.finish();
+                return std::size_t{0};
+            });
         }
         case Format::Html:
             return writeHtml(module, file, codePage, output, info);
         case Format::Odt: {
-            std::string why;
-            const OdtBackEnd *backEnd = odtBackEnd(why);
-            if (backEnd == nullptr) return {ConvertStatus::Failed, why};
-            OdtDocument writer(*backEnd, codePage, info);
-            return counted(replay(module, file, writer.sink(), [&] { writer.finish(output); }),
-                           writer);
+            const BackEnd &backEnd = odtBackEnd();
+            if (!backEnd) return failure(host::Verdict::Unreadable, backEnd.error());
+            OdtDocument writer(**backEnd, codePage, info);
+            return replay(module, file, writer.sink(), [&] {
+                writer.finish(output);
+                return writer.replacedBytes();
+            });
         }
     }
-    return {ConvertStatus::Failed, "unknown output format"};
+    return failure(host::Verdict::Unreadable, "unknown output format");
 }
 
 }  // namespace qaw::render

@@ -12,11 +12,6 @@
 namespace qaw::render {
 namespace {
 
-struct Loaded {
-    const OdtBackEnd *backEnd = nullptr;
-    std::string why;
-};
-
 std::vector<std::filesystem::path> locations() {
     std::vector<std::filesystem::path> places;
     std::error_code failure;
@@ -36,7 +31,7 @@ std::vector<std::filesystem::path> locations() {
     return places;
 }
 
-Loaded load() {
+BackEnd load() {
     std::string tried;
     std::vector<std::filesystem::path> places = locations();
     for (const std::filesystem::path &place : places)
@@ -54,32 +49,29 @@ Loaded load() {
         void *handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             const char *why = ::dlerror();
-            return {nullptr, "cannot load the ODT back end " + place.string() + ": " +
-                                 (why != nullptr ? why : "unknown reason")};
+            return "cannot load the ODT back end " + place.string() + ": " +
+                   (why != nullptr ? why : "unknown reason");
         }
         const auto *backEnd = static_cast<const OdtBackEnd *>(::dlsym(handle, kOdtBackEndSymbol));
         if (backEnd == nullptr) {
-            return {nullptr,
-                    place.string() + " is not the ODT back end: it lacks " + kOdtBackEndSymbol};
+            return place.string() + " is not the ODT back end: it lacks " + kOdtBackEndSymbol;
         }
         if (backEnd->interface != kOdtBackEndInterface ||
             std::string_view(backEnd->version) != QAW_PROJECT_VERSION) {
-            return {nullptr, "the ODT back end " + place.string() + " is from qaw " +
-                                 backEnd->version + ", not " + QAW_PROJECT_VERSION};
+            return "the ODT back end " + place.string() + " is from qaw " + backEnd->version +
+                   ", not " + QAW_PROJECT_VERSION;
         }
-        return {backEnd, {}};
+        return backEnd;
     }
-    return {nullptr, "ODT output needs the ODT back end, " + std::string(QAW_ODT_BACK_END_FILE) +
-                         ", which is not installed (looked in " + tried +
-                         " and the library search path)"};
+    return "ODT output needs the ODT back end, " + std::string(QAW_ODT_BACK_END_FILE) +
+           ", which is not installed (looked in " + tried + " and the library search path)";
 }
 
 }  // namespace
 
-const OdtBackEnd *odtBackEnd(std::string &why) {
-    static const Loaded loaded = load();
-    why = loaded.why;
-    return loaded.backEnd;
+const BackEnd &odtBackEnd() {
+    static const BackEnd loaded = load();
+    return loaded;
 }
 
 }  // namespace qaw::render

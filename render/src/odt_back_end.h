@@ -11,6 +11,7 @@
 #include <string>
 
 #include "qaw/host/events.h"
+#include "qaw/host/result.h"
 #include "qaw/render/code_page.h"
 #include "qaw/render/convert.h"
 #include "qaw/render/output.h"
@@ -39,8 +40,9 @@ struct OdtBackEnd {
 inline constexpr std::uint32_t kOdtBackEndInterface = 2;
 inline constexpr const char *kOdtBackEndSymbol = "qaw_odt_back_end";
 
-// The back end, loaded once for the process. Null with why set when it cannot be loaded.
-const OdtBackEnd *odtBackEnd(std::string &why);
+// The back end, loaded once for the process, or why it cannot be loaded.
+using BackEnd = host::Result<const OdtBackEnd *, std::string>;
+const BackEnd &odtBackEnd();
 
 // One document written by the back end, on the program's side of the table.
 class OdtDocument {
@@ -52,7 +54,8 @@ class OdtDocument {
     ~OdtDocument();
 
     host::EventSink &sink() { return backEnd_.sink(*session_); }
-    // Writes the package to output; throws OutputError when it cannot.
+    // Writes the package to output. A failure is the output's, the first one kept: its own
+    // or the back end's.
     void finish(Output &output);
     std::size_t replacedBytes() const { return backEnd_.replacedBytes(*session_); }
 

@@ -15,14 +15,14 @@ namespace {
 // Hands the package's bytes across the table, once finish() has said where to.
 class RelayOutput : public Output {
   public:
-    void write(std::string_view bytes) override {
-        if (write_ == nullptr || !write_(context_, bytes.data(), bytes.size())) {
-            throw OutputError("not written");
-        }
-    }
     void to(OdtWrite write, void *context) {
         write_ = write;
         context_ = context;
+    }
+
+  protected:
+    void put(std::string_view bytes) override {
+        if (write_ == nullptr || !write_(context_, bytes.data(), bytes.size())) fail("not written");
     }
 
   private:
@@ -123,9 +123,10 @@ host::EventSink &sink(OdtSession &session) noexcept {
 
 bool finish(OdtSession &session, OdtWrite write, void *context, const char **why) noexcept {
     session.output.to(write, context);
-    const bool written = session.sink.guard([&] { session.writer.finish(); });
+    const bool finished = session.sink.guard([&] { session.writer.finish(); });
+    if (finished && session.output.failure()) session.sink.failure = *session.output.failure();
     *why = session.sink.failure.c_str();
-    return written;
+    return session.sink.failure.empty();
 }
 
 std::size_t replacedBytes(const OdtSession &session) noexcept {

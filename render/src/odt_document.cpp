@@ -19,27 +19,19 @@ OdtDocument::~OdtDocument() {
 }
 
 void OdtDocument::finish(Output &output) {
-    struct Target {
-        Output &output;
-        std::string failure;
-    } target{output, {}};
-    // The output's failure is caught on this side and thrown again here.
+    // The output keeps its own failure; the back end is told of it by the answer.
     const OdtWrite write = [](void *context, const char *bytes, std::size_t size) noexcept {
-        auto &to = *static_cast<Target *>(context);
+        auto &to = *static_cast<Output *>(context);
         try {
-            to.output.write(std::string_view(bytes, size));
-            return true;
-        } catch (const std::exception &error) {
-            to.failure = error.what();
-        } catch (...) {
-            to.failure = "unknown error";
+            to.write(std::string_view(bytes, size));
+        } catch (const std::bad_alloc &) {
+            to.fail("out of memory");
         }
-        return false;
+        return !to.failure();
     };
     const char *why = nullptr;
-    if (!backEnd_.finish(*session_, write, &target, &why)) {
-        throw OutputError(!target.failure.empty() ? target.failure
-                                                  : std::string(why != nullptr ? why : "failed"));
+    if (!backEnd_.finish(*session_, write, &output, &why)) {
+        output.fail(why != nullptr && *why != '\0' ? why : "failed");
     }
     output.flush();
 }

@@ -7,7 +7,7 @@
 
 namespace qaw::render {
 
-std::string packageOdt(const OdtStreams &streams) {
+void writePackage(const OdtStreams &streams, Output &output) {
     std::array entries = {
         ZipEntry{"mimetype", kOdtMediaType, false},
         ZipEntry{"META-INF/manifest.xml", streams.manifest},
@@ -18,8 +18,11 @@ std::string packageOdt(const OdtStreams &streams) {
     };
     const std::size_t count = streams.settings.empty() ? entries.size() - 1 : entries.size();
     auto archive = zipArchive(std::span(entries).first(count));
-    if (!archive) throw OutputError("cannot package the document: " + archive.error().reason);
-    return std::move(archive).value();
+    if (!archive) {
+        output.fail("cannot package the document: " + archive.error().reason);
+        return;
+    }
+    output.write(*archive);
 }
 
 }  // namespace qaw::render

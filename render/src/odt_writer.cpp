@@ -30,7 +30,7 @@ host::EventSink &OdtWriter::sink() {
 void OdtWriter::finish() {
     parts_->builder.flush();
     parts_->document.finish();
-    output_.write(packageOdt(parts_->document.takeStreams()));
+    writePackage(parts_->document.takeStreams(), output_);
     output_.flush();
 }
 

@@ -10,9 +10,10 @@ FdOutput::FdOutput(int fd, std::size_t bufferSize) : fd_(fd), capacity_(bufferSi
     buffer_.reserve(capacity_);
 }
 
-void FdOutput::write(std::string_view bytes) {
+void FdOutput::put(std::string_view bytes) {
     if (buffer_.size() + bytes.size() > capacity_) {
-        flush();
+        handOn();
+        if (failure()) return;
         // A piece larger than the buffer goes straight through.
         if (bytes.size() >= capacity_) {
             writeAll(bytes);
@@ -22,7 +23,7 @@ void FdOutput::write(std::string_view bytes) {
     buffer_.append(bytes);
 }
 
-void FdOutput::flush() {
+void FdOutput::handOn() {
     if (buffer_.empty()) return;
     writeAll(buffer_);
     buffer_.clear();
@@ -30,7 +31,7 @@ void FdOutput::flush() {
 
 void FdOutput::writeAll(std::string_view bytes) {
     if (const int error = host::writeAll(fd_, bytes)) {
-        throw OutputError(std::generic_category().message(error));
+        fail(std::generic_category().message(error));
     }
 }
 

@@ -41,10 +41,15 @@ int runBuild(const BuildOptions &options) {
         reportError(options.source.string(), std::generic_category().message(error));
         return kExitFailed;
     }
+    std::vector<std::uint8_t> document;
     try {
-        writeWholeFile(options.output, writer::build(writer::parseMarkup(source)));
-    } catch (const std::exception &error) {
+        document = writer::build(writer::parseMarkup(source));
+    } catch (const std::exception &error) {  // the writer's refusal of the markup
         reportError(options.source.string(), error.what());
+        return kExitFailed;
+    }
+    if (const Result<void> written = writeWholeFile(options.output, document); !written) {
+        reportError(options.source.string(), written.error().reason);
         return kExitFailed;
     }
     return kExitOk;

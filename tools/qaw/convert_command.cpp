@@ -206,16 +206,16 @@ std::string moduleBuild(const host::Module &module) {
     return module.buildDate() + " " + module.buildTime();
 }
 
-// What a run did: the totals, and the first line the report could not take.
+// What a run did: the totals, and why the report could not take a line, the first time.
 struct Ran {
     Totals totals;
-    std::string reportProblem;
+    std::optional<Failure> reportProblem;
 };
 
 // The inputs converted on the workers, each said on the console and added to the report as
 // it finishes; skip marks those --resume leaves.
 Ran runJobs(const ConvertOptions &options, const ConvertPlan &plan, const host::Module &module,
-            const std::vector<bool> &skip, std::optional<ReportWriter> &report,
+            const std::vector<bool> &skip, std::unique_ptr<ReportWriter> &report,
             const RunFacts &facts) {
     std::optional<Result<InputFile>> standardInput;
     if (plan.stdinInput) standardInput.emplace(InputFile::standardInput());
@@ -284,14 +284,12 @@ Ran runJobs(const ConvertOptions &options, const ConvertPlan &plan, const host::
                 if (abandoned) return;  // neither done nor failed: a resume converts it
                 totals.count(done.result);
             }
-            if (report) {
-                try {
-                    report->add(
-                        reportLine({job.input, job.output, done.result, done.stamp, {}}, facts));
-                } catch (const std::exception &error) {
-                    const std::lock_guard lock(totalsMutex);
-                    if (ran.reportProblem.empty()) ran.reportProblem = error.what();
-                }
+            if (!report) return;
+            const Result<void> added = report->add(
+                reportLine({job.input, job.output, done.result, done.stamp, {}}, facts));
+            if (!added) {
+                const std::lock_guard lock(totalsMutex);
+                if (!ran.reportProblem) ran.reportProblem = added.error();
             }
         },
         [] { return !stopRequested(); });
@@ -300,19 +298,17 @@ Ran runJobs(const ConvertOptions &options, const ConvertPlan &plan, const host::
 }
 
 // The report closed, the summary said, and the exit status.
-int sumUp(Ran &ran, std::size_t total, std::optional<ReportWriter> &report) {
+int sumUp(Ran &ran, std::size_t total, std::unique_ptr<ReportWriter> &report) {
     const Totals &totals = ran.totals;
     // A salvaged input was not converted whole.
     int status = totals.failed == 0 && totals.salvaged == 0 ? kExitOk : kExitFailed;
     if (report) {
-        try {
-            report->close();
-        } catch (const std::exception &error) {
-            if (ran.reportProblem.empty()) ran.reportProblem = error.what();
+        if (Result<void> closed = report->close(); !closed && !ran.reportProblem) {
+            ran.reportProblem = closed.error();
         }
     }
-    if (!ran.reportProblem.empty()) {
-        reportError("--report", ran.reportProblem);
+    if (ran.reportProblem) {
+        reportError("--report", ran.reportProblem->reason);
         status = kExitFailed;
     }
     if (const int interrupted = interruptStatus()) {
@@ -340,33 +336,35 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
     if (!prepareOutputDirectories(options, *plan)) return kExitFailed;
 
     std::vector<bool> skip(plan->batch.jobs.size(), false);
-    std::optional<ReportWriter> report;
+    std::unique_ptr<ReportWriter> report;
     const RunFacts facts{std::string(render::formatName(plan->format)), options.codePage,
                          module->path().string(), module->formatName(), moduleBuild(*module)};
-    try {
-        if (options.resume) {
-            Result<std::vector<bool>> resumed =
-                resumeFrom(*options.report, plan->batch.jobs, plan->list.skipped);
-            if (!resumed) {
-                reportError("--report", resumed.error().reason);
-                return kExitFailed;
-            }
-            skip = std::move(*resumed);
-        }
-        if (options.report) report.emplace(*options.report, options.resume);
+    const auto refused = [](const Failure &failure) {
+        reportError("--report", failure.reason);
+        return kExitFailed;
+    };
+    if (options.resume) {
+        Result<std::vector<bool>> resumed =
+            resumeFrom(*options.report, plan->batch.jobs, plan->list.skipped);
+        if (!resumed) return refused(resumed.error());
+        skip = std::move(*resumed);
+    }
+    if (options.report) {
+        Result<std::unique_ptr<ReportWriter>> opened =
+            ReportWriter::open(*options.report, options.resume);
+        if (!opened) return refused(opened.error());
+        report = std::move(*opened);
         // Every file examined is counted: those that are not documents too.
         for (const SkippedFile &file : plan->list.skipped) {
-            if (!report) break;
             FileResult result;
             result.outcome = Outcome::Skipped;
             result.verdict = Verdict::NotADocument;
             result.reason = file.reason;
             result.inputBytes = file.size;
-            report->add(reportLine({file.path, {}, result, {}, {}}, facts));
+            const Result<void> added =
+                report->add(reportLine({file.path, {}, result, {}, {}}, facts));
+            if (!added) return refused(added.error());
         }
-    } catch (const std::exception &error) {
-        reportError("--report", error.what());
-        return kExitFailed;
     }
     Ran ran = runJobs(options, *plan, *module, skip, report, facts);
     return sumUp(ran, plan->batch.jobs.size(), report);

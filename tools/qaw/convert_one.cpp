@@ -23,40 +23,46 @@ Converted failure(const Failure &why) {
     return failure(why.verdict, why.reason);
 }
 
-// Passes the bytes on until the batch is abandoned, then fails the conversion at its next
-// write: an HTML or ODT output is written after the document was read, so the reads alone
-// would not stop it.
+// Passes the bytes on until the batch is abandoned, then fails at its next write: an HTML
+// or ODT output is written after the document was read, so the reads alone would not stop
+// it. Keeps the inner output's failure as its own.
 class AbandonableOutput final : public render::Output {
   public:
     explicit AbandonableOutput(render::Output &inner) : inner_(inner) {}
-    void write(std::string_view bytes) override {
-        check();
+
+  protected:
+    void put(std::string_view bytes) override {
+        if (abandoned()) return;
         inner_.write(bytes);
+        if (inner_.failure()) fail(*inner_.failure());
     }
-    void flush() override {
-        check();
+    void handOn() override {
+        if (abandoned()) return;
         inner_.flush();
+        if (inner_.failure()) fail(*inner_.failure());
     }
 
   private:
-    static void check() {
-        if (abandonRequested()) throw render::OutputError("abandoned at the second interruption");
+    bool abandoned() {
+        if (abandonRequested()) fail("abandoned at the second interruption");
+        return abandonRequested();
     }
     render::Output &inner_;
 };
 
-// The conversion of file into output, or, with the verdict the input has so far, why the
-// output cannot be written.
+// The conversion of file into output (which may still be the document's failure), or, with
+// the verdict the input has so far, why the output cannot be written.
 Result<render::ConvertResult> convertInto(const Conversion &conversion, HostFile &file,
                                           const Job &job, OutputFile &output, Verdict verdict) {
-    try {
-        AbandonableOutput guarded(output.output());
-        return render::convert(conversion.module, file, conversion.format, conversion.codePage,
-                               guarded, {render::titleFromPath(job.input), conversion.faces});
-    } catch (const render::OutputError &error) {
-        return Failure{verdict, "cannot write " + job.output + ": " + error.what(), std::nullopt,
+    AbandonableOutput guarded(output.output());
+    render::ConvertResult converted =
+        render::convert(conversion.module, file, conversion.format, conversion.codePage, guarded,
+                        {render::titleFromPath(job.input), conversion.faces});
+    if (const std::optional<std::string> &failed = guarded.failure()) {
+        return Failure{verdict, "cannot write " + job.output + ": " + *failed, std::nullopt,
                        std::nullopt};
     }
+    return converted;
 }
 
 // The image salvage made of a damaged input, converted; damage says why the input was refused.
@@ -66,24 +72,28 @@ Converted convertImage(const Conversion &conversion, const Job &job, const Input
     done.result.inputBytes = input.size;
     done.result.verdict = Verdict::Damaged;
     done.result.reason = damage;
-    OutputFile output(job.output, conversion.sync);
+    const Result<std::unique_ptr<OutputFile>> output =
+        OutputFile::create(job.output, conversion.sync);
+    if (!output) return failure(Verdict::Damaged, damage + "; " + output.error().reason);
     host::MemoryFile file(salvaged.image);
     const Result<render::ConvertResult> attempt =
-        convertInto(conversion, file.hostFile(), job, output, Verdict::Damaged);
+        convertInto(conversion, file.hostFile(), job, **output, Verdict::Damaged);
     if (!attempt) return failure(attempt.error());
     const render::ConvertResult &result = *attempt;
-    if (!result.ok()) {
-        return failure(Verdict::Damaged,
-                       damage + "; the salvaged image does not read either: " + result.reason);
+    if (!result) {
+        return failure(Verdict::Damaged, damage + "; the salvaged image does not read either: " +
+                                             result.error().reason);
     }
-    if (auto warning = replacedBytesWarning(result.replacedBytes, conversion.codePage.name())) {
+    if (auto warning = replacedBytesWarning(result->replacedBytes, conversion.codePage.name())) {
         done.result.warnings.push_back(std::move(*warning));
     }
     if (conversion.strict && !done.result.warnings.empty()) {
         done.result.reason = "--strict: " + done.result.warnings.front();
         return done;
     }
-    done.stamp = output.commit();
+    const Result<OutputStamp> committed = (*output)->commit();
+    if (!committed) return failure(Verdict::Damaged, damage + "; " + committed.error().reason);
+    done.stamp = *committed;
     done.result.salvage = salvaged.report;
     done.result.salvagedFrom = SalvagedFrom::Salvage;
     done.result.outcome = Outcome::Salvaged;
@@ -93,7 +103,7 @@ Converted convertImage(const Conversion &conversion, const Job &job, const Input
 // The module's own read of a damaged input, to its end: what --salvage writes when salvage
 // recovers no more.
 struct OwnRead {
-    std::optional<OutputFile> &output;  // empty when the read did not reach the end
+    std::unique_ptr<OutputFile> &output;  // empty when the read did not reach the end
     std::size_t replacedBytes;
     bool written = true;  // false: output has nothing yet, the read goes in once chosen
 };
@@ -123,7 +133,7 @@ Converted refused(const Conversion &conversion, const Job &job, const InputFile 
             const Result<render::ConvertResult> attempt =
                 convertInto(conversion, again.hostFile(), job, *own.output, Verdict::Damaged);
             if (!attempt) return failure(attempt.error());
-            own.replacedBytes = attempt->replacedBytes;
+            own.replacedBytes = *attempt ? (*attempt)->replacedBytes : 0;
         }
         Converted done;
         done.result.inputBytes = input.size;
@@ -136,12 +146,14 @@ Converted refused(const Conversion &conversion, const Job &job, const InputFile 
             done.result.reason = "--strict: " + done.result.warnings.front();
             return done;
         }
-        done.stamp = own.output->commit();
+        const Result<OutputStamp> committed = own.output->commit();
+        if (!committed) return failure(Verdict::Damaged, damage + "; " + committed.error().reason);
+        done.stamp = *committed;
         if (choice.salvaged.ok()) done.result.salvage = choice.salvaged->report;
         done.result.salvagedFrom = SalvagedFrom::Module;
         done.result.outcome = Outcome::Salvaged;
         return done;
-    } catch (const std::exception &error) {
+    } catch (const std::exception &error) {  // no memory
         return failure(Verdict::Damaged, damage + "; " + error.what());
     }
 }
@@ -158,11 +170,17 @@ Converted convertInput(const Conversion &conversion, const Job &job, const Input
     Converted done;
     done.result.inputBytes = input.size;
     std::string damage;  // why the judge finds the document damaged
-    std::optional<OutputFile> output;
+    std::unique_ptr<OutputFile> output;
     std::size_t replacedBytes = 0;
     bool readToTheEnd = false;
     try {
-        output.emplace(job.output, conversion.sync);
+        Result<std::unique_ptr<OutputFile>> created =
+            OutputFile::create(job.output, conversion.sync);
+        if (!created) {
+            done.result.reason = created.error().reason;
+            return done;
+        }
+        output = std::move(*created);
         if (conversion.salvage && !output->staged()) {
             // What goes out cannot be taken back: the judge chooses between the module's read
             // and salvage's before a byte is written, so the document goes out once.
@@ -187,11 +205,11 @@ Converted convertInput(const Conversion &conversion, const Job &job, const Input
         if (abandonRequested()) {
             return failure(Verdict::Document, "abandoned at the second interruption");
         }
-        const std::optional<salvage::ReadEnd> end = readEndOf(result.status);
-        if (!end) return failure(Verdict::Document, result.reason);
+        const std::optional<salvage::ReadEnd> end = readEndOf(result);
+        if (!end) return failure(Verdict::Document, result.error().reason);
         salvage::Verdict verdict = salvage::judge(*bytes, {*end, &coverage});
         done.result.verdict = verdict.kind;
-        replacedBytes = result.replacedBytes;
+        replacedBytes = result ? result->replacedBytes : 0;
         readToTheEnd = *end == salvage::ReadEnd::Ended;
         if (verdict.kind == Verdict::NotADocument) {
             return failure(Verdict::NotADocument, verdict.reason);
@@ -214,9 +232,14 @@ Converted convertInput(const Conversion &conversion, const Job &job, const Input
                 done.result.reason = "--strict: " + done.result.warnings.front();
                 return done;
             }
-            done.stamp = output->commit();
+            const Result<OutputStamp> committed = output->commit();
+            if (!committed) {
+                done.result.reason = committed.error().reason;
+                return done;
+            }
+            done.stamp = *committed;
         }
-    } catch (const std::exception &error) {
+    } catch (const std::exception &error) {  // no memory
         done.result.reason = error.what();
         return done;
     }

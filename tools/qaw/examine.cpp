@@ -2,15 +2,15 @@
 
 namespace qaw::tool {
 
-std::optional<salvage::ReadEnd> readEndOf(render::ConvertStatus status) {
-    switch (status) {
-        case render::ConvertStatus::Converted:
-            return salvage::ReadEnd::Ended;
-        case render::ConvertStatus::NotADocument:
+std::optional<salvage::ReadEnd> readEndOf(const render::ConvertResult &result) {
+    if (result) return salvage::ReadEnd::Ended;
+    switch (result.error().verdict) {
+        case Verdict::NotADocument:
             return salvage::ReadEnd::Refused;
-        case render::ConvertStatus::Damaged:
+        case Verdict::Damaged:
             return salvage::ReadEnd::Failed;
-        case render::ConvertStatus::Failed:
+        case Verdict::Document:
+        case Verdict::Unreadable:
             break;
     }
     return std::nullopt;

@@ -38,9 +38,9 @@ struct Examination {
 Examination examine(const host::Module &module, std::span<const std::uint8_t> bytes,
                     host::Reach reach);
 
-// How the module's read ended, from a conversion's status (Failed, the host kit's own
-// failure, has no reading: nullopt).
-std::optional<salvage::ReadEnd> readEndOf(render::ConvertStatus status);
+// How the module's read ended, from a conversion's result (the host kit's own failure, which
+// is no reading, gives none).
+std::optional<salvage::ReadEnd> readEndOf(const render::ConvertResult &result);
 
 // The warnings' words, shared with the Python package.
 using render::kNoTextWarningBytes;

@@ -44,22 +44,28 @@ unsigned processUmask() {
     return mask;
 }
 
-OutputFile::OutputFile(const std::filesystem::path &target, Sync sync)
-    : target_(target), sync_(sync) {
+Result<std::unique_ptr<OutputFile>> OutputFile::create(const std::filesystem::path &target,
+                                                       Sync sync) {
+    std::unique_ptr<OutputFile> file(new OutputFile(target, sync));
+    if (const Result<void> opened = file->open(); !opened) return opened.error();
+    return file;
+}
+
+Result<void> OutputFile::open() {
     if (target_ == "-") {
         output_ = std::make_unique<render::FdOutput>(STDOUT_FILENO);
-        return;
+        return {};
     }
     // A device or FIFO is written to as it is: a rename would put a file in its place
     // (/dev/null among them). Opened without blocking, so that a FIFO nobody reads fails.
     if (struct stat status{}; ::stat(target_.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
                               !S_ISDIR(status.st_mode)) {
         const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) fail(errnoText(errno));
+        if (fd < 0) return failure(errnoText(errno));
         fd_ = UniqueFd(fd);
-        if (::fcntl(fd, F_SETFL, 0) != 0) fail(errnoText(errno));
+        if (::fcntl(fd, F_SETFL, 0) != 0) return failure(errnoText(errno));
         output_ = std::make_unique<render::FdOutput>(fd);
-        return;
+        return {};
     }
     const std::string pattern = temporaryPattern(target_);
     // A run cleaning up may take a temporary between its creation and its lock: then the
@@ -68,18 +74,19 @@ OutputFile::OutputFile(const std::filesystem::path &target, Sync sync)
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) fail(errnoText(errno));
+        if (fd < 0) return failure(errnoText(errno));
         UniqueFd held(fd);
-        if (::flock(fd, LOCK_EX) != 0) fail(errnoText(errno));
+        if (::flock(fd, LOCK_EX) != 0) return failure(errnoText(errno));
         if (!stillNamed(name.data(), fd)) continue;
         fd_ = std::move(held);
         temporary_ = name.data();
         break;
     }
-    if (fd_.get() < 0) fail("the temporary file kept being removed");
+    if (fd_.get() < 0) return failure("the temporary file kept being removed");
     // mkostemp makes the file private; an output gets the usual permissions.
     (void)::fchmod(fd_.get(), static_cast<mode_t>(0666U & ~processUmask()));
     output_ = std::make_unique<render::FdOutput>(fd_.get());
+    return {};
 }
 
 OutputFile::~OutputFile() {
@@ -89,33 +96,29 @@ OutputFile::~OutputFile() {
     }
 }
 
-void OutputFile::fail(const std::string &reason) const {
-    throw render::OutputError("cannot write " + target_.string() + ": " + reason);
+Failure OutputFile::failure(const std::string &reason) const {
+    return unreadable("cannot write " + target_.string() + ": " + reason);
 }
 
-OutputStamp OutputFile::commit() {
-    try {
-        output_->flush();
-    } catch (const render::OutputError &error) {
-        fail(error.what());
-    }
+Result<OutputStamp> OutputFile::commit() {
+    if (const auto written = output_->finish(); !written) return failure(written.error());
     if (temporary_.empty()) {  // standard output, a device or a FIFO
         committed_ = true;
-        return {};
+        return OutputStamp{};
     }
-    if (sync_ == Sync::Full && ::fsync(fd_.get()) != 0) fail(errnoText(errno));
+    if (sync_ == Sync::Full && ::fsync(fd_.get()) != 0) return failure(errnoText(errno));
     struct stat status {};
-    if (::fstat(fd_.get(), &status) != 0) fail(errnoText(errno));
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errnoText(errno));
+    if (::fstat(fd_.get(), &status) != 0) return failure(errnoText(errno));
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return failure(errnoText(errno));
     committed_ = true;
     fd_.reset();  // the lock goes with the descriptor, after the rename
     if (sync_ == Sync::Full) {
         // The rename is durable only once the directory entry is on disk too.
         if (const int error = syncDirectoryAfterRename(directoryOf(target_).native())) {
-            fail(errnoText(error));
+            return failure(errnoText(error));
         }
     }
-    return {static_cast<std::uint64_t>(status.st_size), mtimeNs(status)};
+    return OutputStamp{static_cast<std::uint64_t>(status.st_size), mtimeNs(status)};
 }
 
 bool isTemporaryName(std::string_view name) {
@@ -146,11 +149,16 @@ std::size_t removeStaleTemporaries(const std::filesystem::path &directory) {
     return removed;
 }
 
-void writeWholeFile(const std::filesystem::path &target, std::span<const std::uint8_t> bytes) {
-    OutputFile file(target);
-    file.output().write(
+Result<void> writeWholeFile(const std::filesystem::path &target,
+                            std::span<const std::uint8_t> bytes) {
+    Result<std::unique_ptr<OutputFile>> file = OutputFile::create(target);
+    if (!file) return file.error();
+    (*file)->output().write(
         std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
-    file.commit();
+    if (const Result<OutputStamp> committed = (*file)->commit(); !committed) {
+        return committed.error();
+    }
+    return {};
 }
 
 }  // namespace qaw::tool

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "failure.h"
 #include "paths.h"
 #include "qaw/render/output.h"
 #include "unique_fd.h"
@@ -27,8 +28,9 @@ enum class Sync : std::uint8_t { Full, None };
 // recognises one left by a process that was killed.
 class OutputFile {
   public:
-    // Throws render::OutputError naming the target when the temporary file cannot be made.
-    explicit OutputFile(const std::filesystem::path &target, Sync sync = Sync::Full);
+    // Fails (unreadable, naming the target) when the temporary file cannot be made.
+    static Result<std::unique_ptr<OutputFile>> create(const std::filesystem::path &target,
+                                                      Sync sync = Sync::Full);
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
     ~OutputFile();
@@ -37,11 +39,14 @@ class OutputFile {
     // Whether what is written can still be dropped: false for standard output, a device or
     // a FIFO, where every byte written is already out.
     bool staged() const { return !temporary_.empty(); }
-    // Flushes, syncs and renames into place. Throws render::OutputError naming the target.
-    OutputStamp commit();
+    // Flushes, syncs and renames into place. Fails (unreadable, naming the target) when the
+    // output's writes or any of these steps failed.
+    Result<OutputStamp> commit();
 
   private:
-    [[noreturn]] void fail(const std::string &reason) const;
+    OutputFile(const std::filesystem::path &target, Sync sync) : target_(target), sync_(sync) {}
+    Result<void> open();
+    Failure failure(const std::string &reason) const;
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;  // empty for standard output, a device or a FIFO
@@ -51,9 +56,10 @@ class OutputFile {
     bool committed_ = false;
 };
 
-// A whole document written through OutputFile: a temporary, then the rename. Throws
-// render::OutputError naming the target.
-void writeWholeFile(const std::filesystem::path &target, std::span<const std::uint8_t> bytes);
+// A whole document written through OutputFile: a temporary, then the rename. Fails as
+// OutputFile does.
+Result<void> writeWholeFile(const std::filesystem::path &target,
+                            std::span<const std::uint8_t> bytes);
 
 inline constexpr std::string_view kTemporaryMark = ".qaw-tmp-";
 bool isTemporaryName(std::string_view name);

@@ -24,9 +24,9 @@ std::string_view toolVersion();
 
 namespace {
 
-[[noreturn]] void failWith(const std::filesystem::path &path, int error) {
-    throw render::OutputError("cannot write " + path.string() + ": " +
-                              std::generic_category().message(error));
+Failure failedWrite(const std::filesystem::path &path, int error) {
+    return unreadable("cannot write " + path.string() + ": " +
+                      std::generic_category().message(error));
 }
 
 // The exact bytes of a path field: from "<key>_hex" when the path is not valid UTF-8.
@@ -108,27 +108,31 @@ std::string reportLine(const ReportEntry &entry, const RunFacts &facts) {
     return line.str() + "\n";
 }
 
-ReportWriter::ReportWriter(const std::filesystem::path &path, bool append) : path_(path) {
+Result<std::unique_ptr<ReportWriter>> ReportWriter::open(const std::filesystem::path &path,
+                                                         bool append) {
     const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (append ? 0 : O_TRUNC);
-    fd_ = UniqueFd(::open(path.c_str(), flags, 0666));
-    if (fd_.get() < 0) failWith(path_, errno);
+    UniqueFd fd(::open(path.c_str(), flags, 0666));
+    if (fd.get() < 0) return failedWrite(path, errno);
+    return std::unique_ptr<ReportWriter>(new ReportWriter(path, std::move(fd)));
 }
 
-void ReportWriter::add(const std::string &line) {
+Result<void> ReportWriter::add(const std::string &line) {
     const std::lock_guard lock(mutex_);
-    if (const int error = host::writeAll(fd_.get(), line)) failWith(path_, error);
+    if (const int error = host::writeAll(fd_.get(), line)) return failedWrite(path_, error);
+    return {};
 }
 
-void ReportWriter::close() {
+Result<void> ReportWriter::close() {
     const std::lock_guard lock(mutex_);
-    if (fd_.get() < 0) return;
+    if (fd_.get() < 0) return {};
     // A report may be a pipe (--report /dev/stdout), which has no disk to flush to.
     struct stat status {};
     if (::fstat(fd_.get(), &status) == 0 && S_ISREG(status.st_mode) &&
         ::fdatasync(fd_.get()) != 0) {
-        failWith(path_, errno);
+        return failedWrite(path_, errno);
     }
     fd_.reset();
+    return {};
 }
 
 Result<void> scanReport(
@@ -187,15 +191,18 @@ Result<std::vector<bool>> resumeFrom(const std::filesystem::path &path,
         if (number != kNone) keep[number] = true;
     }
     for (const auto &[input, number] : keptOfOther) keep[number] = true;
-    OutputFile rewritten(path);
+    const Result<std::unique_ptr<OutputFile>> rewritten = OutputFile::create(path);
+    if (!rewritten) return rewritten.error();
     const Result<void> copied = scanReport(
         path,
         [&](std::size_t number, std::optional<ReportEntry> &, std::string_view text) {
-            if (number < keep.size() && keep[number]) rewritten.output().write(text);
+            if (number < keep.size() && keep[number]) (*rewritten)->output().write(text);
         },
         false);
     if (!copied) return copied.error();
-    rewritten.commit();
+    if (const Result<OutputStamp> committed = (*rewritten)->commit(); !committed) {
+        return committed.error();
+    }
     return done;
 }
 

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch.h"
@@ -43,13 +45,16 @@ std::string reportLine(const ReportEntry &entry, const RunFacts &facts);
 // Appends lines to the report, one write each, from any thread.
 class ReportWriter {
   public:
-    // Creates the report, or empties it unless append. Throws render::OutputError.
-    ReportWriter(const std::filesystem::path &path, bool append);
-    void add(const std::string &line);
-    // Flushes the report to disk. Throws render::OutputError.
-    void close();
+    // Creates the report, or empties it unless append. Fails naming the report.
+    static Result<std::unique_ptr<ReportWriter>> open(const std::filesystem::path &path,
+                                                      bool append);
+    Result<void> add(const std::string &line);
+    // Flushes the report to disk.
+    Result<void> close();
 
   private:
+    ReportWriter(std::filesystem::path path, UniqueFd fd)
+        : path_(std::move(path)), fd_(std::move(fd)) {}
     std::filesystem::path path_;
     UniqueFd fd_;
     std::mutex mutex_;
@@ -68,7 +73,7 @@ Result<void> scanReport(
 // The report is rewritten without the lines of the inputs that are to be converted again
 // (and without lines cut short), so each input keeps one line. Two passes over the file, so
 // that memory holds a line number per input rather than the report.
-// Fails as scanReport does; throws render::OutputError when the report cannot be rewritten.
+// Fails as scanReport does, and when the report cannot be rewritten.
 Result<std::vector<bool>> resumeFrom(const std::filesystem::path &path,
                                      const std::vector<Job> &jobs,
                                      const std::vector<SkippedFile> &skipped);

@@ -52,10 +52,9 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
     const SalvageChoice choice = weighSalvage(*module, *bytes, found);
     const salvage::Result &salvaged = choice.salvaged;
     if (salvaged && !salvaged->report.damaged() && found.judged.verdict == Verdict::Document) {
-        try {
-            writeWholeFile(options.output, salvaged->image);
-        } catch (const std::exception &error) {
-            reportError(options.output.string(), error.what());
+        if (const Result<void> written = writeWholeFile(options.output, salvaged->image);
+            !written) {
+            reportError(options.output.string(), written.error().reason);
             return kExitFailed;
         }
         reportError(name, "sound: nothing to salvage; " + options.output.string() +
@@ -67,10 +66,8 @@ int runSalvage(const CommonOptions &common, const SalvageOptions &options) {
                     damage + choice.weighing.why + (salvaged.ok() ? "; nothing was written" : ""));
         return kExitFailed;
     }
-    try {
-        writeWholeFile(options.output, salvaged->image);
-    } catch (const std::exception &error) {
-        reportError(options.output.string(), error.what());
+    if (const Result<void> written = writeWholeFile(options.output, salvaged->image); !written) {
+        reportError(options.output.string(), written.error().reason);
         return kExitFailed;
     }
     reportError(name, damage + "salvaged: " + salvage::describe(salvaged->report));

@@ -3,9 +3,9 @@
 
 namespace qaw::render {
 
-const OdtBackEnd *odtBackEnd(std::string &why) {
-    why = "ODT is not written by the page's module";
-    return nullptr;
+const BackEnd &odtBackEnd() {
+    static const BackEnd absent = std::string("ODT is not written by the page's module");
+    return absent;
 }
 
 OdtDocument::OdtDocument(const OdtBackEnd &backEnd, const CodePage & /*codePage*/,

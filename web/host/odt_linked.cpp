@@ -7,9 +7,9 @@ extern "C" const qaw::render::OdtBackEnd qaw_odt_back_end;
 
 namespace qaw::render {
 
-const OdtBackEnd *odtBackEnd(std::string &why) {
-    why.clear();
-    return &qaw_odt_back_end;
+const BackEnd &odtBackEnd() {
+    static const BackEnd linked = &qaw_odt_back_end;
+    return linked;
 }
 
 }  // namespace qaw::render

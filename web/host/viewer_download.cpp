@@ -29,7 +29,7 @@ bool write(std::span<const std::uint8_t> bytes, render::Format format, Downloads
         render::convert(linkedModule(), file.hostFile(), format, codePage, output,
                         {render::titleFromPath(out.name), {}});
     if (!result.ok()) {
-        out.why = result.reason;
+        out.why = result.error().reason;
         return false;
     }
     out.bytes = std::move(output.text);

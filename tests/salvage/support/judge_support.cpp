@@ -103,8 +103,10 @@ Judged judgeRead(const Bytes &bytes) {
     const render::ConvertResult result = render::convert(
         module(), memory.hostFile(), render::Format::Text, render::CodePage{}, output);
     ModuleRead read{ReadEnd::Ended, &coverage};
-    if (result.status == render::ConvertStatus::NotADocument) read.end = ReadEnd::Refused;
-    if (result.status == render::ConvertStatus::Damaged) read.end = ReadEnd::Failed;
+    if (!result && result.error().verdict == host::Verdict::NotADocument) {
+        read.end = ReadEnd::Refused;
+    }
+    if (!result && result.error().verdict == host::Verdict::Damaged) read.end = ReadEnd::Failed;
     Judged judged{judge(bytes, read), std::nullopt};
     if (result.ok()) judged.text = output.text;
     return judged;

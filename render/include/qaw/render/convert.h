@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "qaw/filter.h"
+#include "qaw/host/failure.h"
 #include "qaw/host/module.h"
 #include "qaw/render/code_page.h"
 #include "qaw/render/faces.h"
@@ -34,21 +35,17 @@ std::string_view extension(Format format);
 // The format whose extension that is, in any case ("REPORT.ODT" is ODT), or nullopt.
 std::optional<Format> formatOfExtension(std::string_view extension);
 
-enum class ConvertStatus : std::uint8_t {
-    Converted,
-    NotADocument,  // the module refused the file
-    Damaged,       // the module opened it but a read failed
-    Failed,        // the host kit could not set the document up (memory)
-};
-
-struct ConvertResult {
-    ConvertStatus status = ConvertStatus::Converted;
-    std::string reason;  // empty when converted
+// A document read to its end and written.
+struct Converted {
     // Bytes that stood for no character under the code page, written as U+FFFD (the event
     // trace passes bytes as numbers and replaces none).
     std::size_t replacedBytes = 0;
-    bool ok() const { return status == ConvertStatus::Converted; }
 };
+
+// The document converted, or why not, by the verdict of the read alone: NotADocument, the
+// module refused the file; Damaged, it opened it but a read failed; Unreadable, the host kit
+// could not set the document up (memory) or the ODT back end could not be loaded.
+using ConvertResult = host::Result<Converted, host::Failure>;
 
 // What the outputs take besides the document's content.
 struct DocumentInfo {
@@ -65,8 +62,8 @@ std::string titleFromPath(const std::filesystem::path &path);
 // Replays the document in file from its start and writes it to output. Text, events and
 // HTML are written as the document is read (HTML after a first replay that learns the
 // document's paragraph formats); ODT once it has been read whole. The output may hold part
-// of a document when the result is not Converted: the caller discards it. Errors of the
-// output itself are thrown (OutputError).
+// of a document when the result is a failure: the caller discards it. A failure of the
+// output itself is the output's (Output::failure()): the replay goes on without writing.
 ConvertResult convert(const host::Module &module, HostFile &file, Format format,
                       const CodePage &codePage, Output &output, const DocumentInfo &info = {});
 

@@ -24,11 +24,11 @@ struct OdtStreams {
     std::string manifest;
 };
 
-// A package of the streams: `mimetype` first and stored, then META-INF/manifest.xml,
-// content.xml, styles.xml, meta.xml and settings.xml, deflated unless that would not make
-// them smaller. The same streams give the same bytes on every platform. Throws OutputError
-// when the streams are too large for a zip archive without ZIP64.
-std::string packageOdt(const OdtStreams &streams);
+// Writes the package of the streams to output: `mimetype` first and stored, then
+// META-INF/manifest.xml, content.xml, styles.xml, meta.xml and settings.xml, deflated unless
+// that would not make them smaller. The same streams give the same bytes on every platform.
+// Streams too large for a zip archive without ZIP64 are the output's failure.
+void writePackage(const OdtStreams &streams, Output &output);
 
 class OdtWriter {
   public:
@@ -42,7 +42,8 @@ class OdtWriter {
 
     // Where the document's events go.
     host::EventSink &sink();
-    // Closes the document and writes the package to the output.
+    // Closes the document and writes the package to the output; a package that cannot be
+    // made is the output's failure.
     void finish();
     // How many bytes stood for no character and were written as U+FFFD.
     std::size_t replacedBytes() const;
