@@ -2,6 +2,7 @@
 // exception of the back end is caught here, on its own side of the table.
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "generator.h"
@@ -74,7 +75,7 @@ class GuardedSink : public host::EventSink {
     // Runs step unless an earlier one failed; keeps the failure of this one.
     template <typename Step>
     bool guard(Step &&step) noexcept {
-        if (!failure.empty()) return false;
+        if (failure) return false;
         try {
             step();
             return true;
@@ -85,11 +86,11 @@ class GuardedSink : public host::EventSink {
         } catch (...) {
             failure = "unknown error";
         }
-        if (failure.empty()) failure = "failed";
+        if (failure->empty()) failure = "failed";
         return false;
     }
 
-    std::string failure;
+    std::optional<std::string> failure;  // the first, kept for finish()
 
   private:
     host::EventSink &inner_;
@@ -124,9 +125,9 @@ host::EventSink &sink(OdtSession &session) noexcept {
 bool finish(OdtSession &session, OdtWrite write, void *context, const char **why) noexcept {
     session.output.to(write, context);
     const bool finished = session.sink.guard([&] { session.writer.finish(); });
-    if (finished && session.output.failure()) session.sink.failure = *session.output.failure();
-    *why = session.sink.failure.c_str();
-    return session.sink.failure.empty();
+    if (finished && session.output.failure()) session.sink.failure = session.output.failure();
+    *why = session.sink.failure ? session.sink.failure->c_str() : "";
+    return !session.sink.failure;
 }
 
 std::size_t replacedBytes(const OdtSession &session) noexcept {

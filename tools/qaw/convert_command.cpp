@@ -185,21 +185,19 @@ Planned<ConvertPlan> planConvert(const ConvertOptions &options) {
 }
 
 // Makes the --outdir folders and clears what an interrupted run left in the outputs' folders.
-bool prepareOutputDirectories(const ConvertOptions &options, const ConvertPlan &plan) {
+// Fails naming the folder that cannot be made.
+Planned<void> prepareOutputDirectories(const ConvertOptions &options, const ConvertPlan &plan) {
     for (const std::filesystem::path &directory : plan.batch.outputDirectories) {
         // -o names a file in a directory that must exist; --outdir is made as needed.
         std::error_code error;
         if (options.outdir) std::filesystem::create_directories(directory, error);
-        if (error) {
-            reportError(directory.string(), error.message());
-            return false;
-        }
+        if (error) return Refusal{directory.string(), error.message()};
         if (const std::size_t removed = removeStaleTemporaries(directory)) {
             reportError(directory.string(), "removed " + std::to_string(removed) +
                                                 " temporary files left by an interrupted run");
         }
     }
-    return true;
+    return {};
 }
 
 std::string moduleBuild(const host::Module &module) {
@@ -333,7 +331,10 @@ int runConvert(const CommonOptions &common, const ConvertOptions &options) {
         reportError(kModuleSubject, module.error().reason);
         return kExitFailed;
     }
-    if (!prepareOutputDirectories(options, *plan)) return kExitFailed;
+    if (const Planned<void> prepared = prepareOutputDirectories(options, *plan); !prepared) {
+        reportError(prepared.error().subject, prepared.error().reason);
+        return kExitFailed;
+    }
 
     std::vector<bool> skip(plan->batch.jobs.size(), false);
     std::unique_ptr<ReportWriter> report;

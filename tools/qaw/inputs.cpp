@@ -29,12 +29,12 @@ Result<void> checkBeginningAt(const std::filesystem::path &path, std::uint64_t &
 }
 
 // The documents under directory, in name order.
-std::string addDocumentsUnder(const std::filesystem::path &directory, InputList &list) {
+Planned<void> addDocumentsUnder(const std::filesystem::path &directory, InputList &list) {
     std::vector<std::filesystem::path> found;
     const std::size_t skippedBefore = list.skipped.size();
     std::error_code error;
     std::filesystem::recursive_directory_iterator walk(directory, error);
-    if (error) return directory.string() + ": " + error.message();
+    if (error) return refusedBatch(directory.string() + ": " + error.message());
     for (auto end = std::filesystem::end(walk); walk != end; walk.increment(error)) {
         std::error_code typeError;
         if (!walk->is_regular_file(typeError) || walk->is_symlink(typeError)) continue;
@@ -45,7 +45,7 @@ std::string addDocumentsUnder(const std::filesystem::path &directory, InputList 
             list.skipped.push_back({walk->path().native(), begins.error().reason, size});
         }
     }
-    if (error) return directory.string() + ": " + error.message();
+    if (error) return refusedBatch(directory.string() + ": " + error.message());
     std::sort(found.begin(), found.end());
     std::sort(list.skipped.begin() + static_cast<std::ptrdiff_t>(skippedBefore), list.skipped.end(),
               [](const SkippedFile &a, const SkippedFile &b) { return a.path < b.path; });
@@ -57,7 +57,7 @@ std::string addDocumentsUnder(const std::filesystem::path &directory, InputList 
 }
 
 // Adds path, or with recursive the documents under it when it is a directory.
-std::string addInput(std::string path, bool recursive, InputList &list) {
+Planned<void> addInput(std::string path, bool recursive, InputList &list) {
     struct stat status {};
     if (recursive && path != "-" && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
         return addDocumentsUnder(path, list);
@@ -92,12 +92,14 @@ Planned<InputList> gatherInputs(const InputRequest &request) {
     }
     list.inputs.reserve(request.named.size() + listed.size());
     for (const std::filesystem::path &path : request.named) {
-        std::string error = addInput(path.native(), request.recursive, list);
-        if (!error.empty()) return refusedBatch(std::move(error));
+        if (Planned<void> added = addInput(path.native(), request.recursive, list); !added) {
+            return added.error();
+        }
     }
     for (std::string &path : listed) {
-        std::string error = addInput(std::move(path), request.recursive, list);
-        if (!error.empty()) return refusedBatch(std::move(error));
+        if (Planned<void> added = addInput(std::move(path), request.recursive, list); !added) {
+            return added.error();
+        }
     }
     return list;
 }
