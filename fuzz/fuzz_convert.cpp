@@ -56,7 +56,7 @@ volatile std::uint32_t observed;
 // starts: that work stays out of every input, and their coverage counts from the first one.
 extern "C" int LLVMFuzzerInitialize(int * /*argc*/, char *** /*argv*/) {
     TouchingOutput output;
-    convert({}, output);
+    (void)convert({}, output);  // loads what conversions need; an empty input is refused
     return 0;
 }
 
