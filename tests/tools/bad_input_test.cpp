@@ -141,6 +141,30 @@ TEST(BadInput, AnOutputThatCannotBeWrittenIsNamed) {
         << result.err;
 }
 
+// A full disk fails the write wherever it happens, in every format and in a salvaged one:
+// the bytes a writer hands on after it are dropped, and the failure is said once.
+TEST(BadInput, AFullDiskFailsEveryFormat) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    const TempDir dir;
+    writeFile(dir / "a.qaw", qaw::test::documentFromMarkup(kMarkup));
+    writeFile(dir / "damaged.qaw", damagedDocument(40));
+    for (const char *format : {"text", "html", "odt", "events"}) {
+        const CommandResult sound =
+            runQaw({"convert", dir / "a.qaw", "--to", format, "-o", "/dev/full"});
+        EXPECT_EQ(sound.status, 1) << format;
+        EXPECT_EQ(sound.err, "qaw: " + (dir / "a.qaw").string() +
+                                 ": cannot write /dev/full: No space left on device\n")
+            << format;
+        const CommandResult salvaged = runQaw(
+            {"convert", dir / "damaged.qaw", "--salvage", "--to", format, "-o", "/dev/full"});
+        EXPECT_EQ(salvaged.status, 1) << format;
+        EXPECT_NE(salvaged.err.find("cannot write /dev/full: No space left on device"),
+                  std::string::npos)
+            << format << ": " << salvaged.err;
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.qaw", "damaged.qaw"}));
+}
+
 // A FIFO (as a device, /dev/null among them) is written to, never renamed over: with no
 // reader the conversion fails at once; with one, the reader gets the output.
 TEST(BadInput, AFifoIsWrittenToAndStaysAFifo) {
