@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "judge.h"
 #include "layout.h"
 #include "paragraph_reader.h"
+#include "qaw/render/convert.h"
 #include "qaw/render/text_writer.h"
 #include "qaw/render/warnings.h"
 #include "qaw/salvage/verdict.h"
@@ -201,11 +203,22 @@ class Paragraphs {
     std::unique_ptr<ParagraphReader> reader_;
 };
 
+// "text, html, odt or events": the names convert() takes, from render's table of formats.
+std::string formatNamesInWords() {
+    const std::span<const render::FormatInfo> all = render::formats();
+    std::string words;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i > 0) words += i + 1 == all.size() ? " or " : ", ";
+        words += all[i].name;
+    }
+    return words;
+}
+
 ConversionRequest request(const std::string &format, const std::string &page,
                           std::optional<std::string> target, bool salvage, bool sync = true) {
     const std::optional<render::Format> parsed = render::parseFormat(format);
     if (!parsed) {
-        throw py::value_error("no output format " + format + " (text, html, odt or events)");
+        throw py::value_error("no output format " + format + " (" + formatNamesInWords() + ")");
     }
     return {*parsed, &codePage(page), std::move(target), salvage, sync};
 }

@@ -57,7 +57,7 @@ def test_what_is_not_a_regular_file_is_unreadable_with_qaws_reason(tmp_path):
 
 def test_wrong_arguments_are_errors_of_their_own(documents):
     path = documents["letter"]
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError, match=r"^no output format pdf \(text, html, odt or events\)$"):
         qawfilter.convert(path, to="pdf")
     with pytest.raises(TypeError):
         qawfilter.open(12)
