@@ -1,8 +1,10 @@
 // The ODT back end is a library of its own (libqawodt.so), loaded by the first ODT
-// conversion, so that text, HTML and event conversions load none of the libraries that
-// only ODT needs. Its one exported name is a table of this form. The back end may run on
-// another copy of the C++ runtime than the program, so no exception crosses the table:
-// failures come back as values.
+// conversion: text, HTML and event conversions load none of its code (the XML, the styles,
+// the zip package and its deflate) nor the shared C++ runtime it links, qaw having its own
+// copy. It links no other library; the Python wheel ships it beside the extension, and the
+// viewer's ODT part links its sources with this table. Its one exported name is a table of
+// this form. The back end may run on another copy of the C++ runtime than the program, so
+// no exception crosses the table: failures come back as values.
 #pragma once
 
 #include <cstddef>
