@@ -7,9 +7,8 @@ import { cellAt } from './copy.js';
 import { clearPrint, layOutPrint, PRINT_LINES } from './print.js';
 import { drawPage } from './sheet.js';
 import { createDownloads } from './downloads.js';
-
-const SOME_PARAGRAPHS = 16;  // paragraphs read at a time while a page waits for them
-const TURN_MS = 8;           // time the reading of the rest takes from the page at a time
+import { readInTurns, readUntilLaidOut } from './reading.js';
+import { refusalMessage, verdictMessage } from './messages.js';
 
 // `root` (a document, an element or a shadow root) holds the viewer's parts, as viewer.html
 // lays them out; `events` is where it listens for keys and dropped files (the viewer's own
@@ -61,7 +60,7 @@ export function createViewer(root, { events } = {}) {
 
   function showPage(n) {
     const doc = state.document;
-    if (doc) readThrough(n | 0);
+    if (doc) readUntilLaidOut(state, n | 0, paginate);
     if (!doc || doc.paragraphCount === 0) {
       state.shown = -1;
       state.shownText = '';
@@ -117,54 +116,6 @@ export function createViewer(root, { events } = {}) {
 
   function paginate() {
     state.starts = state.document.pageStarts(state.capacity);
-  }
-
-  // A page is laid out for good once a page follows it or the document is read through:
-  // reads on now until page n is (the rest is read between frames, by indexInTurns).
-  function readThrough(n) {
-    const doc = state.document;
-    if (doc.indexed || (n + 1 < state.starts.length && doc.paragraphCount > 0)) return;
-    while (!doc.indexStep(SOME_PARAGRAPHS)) {
-      paginate();
-      if (n + 1 < state.starts.length) return;
-    }
-    paginate();
-  }
-
-  // Reads the rest of the document in turns of a few milliseconds, so that the page stays
-  // live; the page count grows as it goes. Resolves once it is read through, unless another
-  // document was opened meanwhile.
-  function indexInTurns(doc) {
-    return new Promise((resolve) => {
-      const channel = new MessageChannel();
-      // A page drawn is painted before the reading goes on, which would keep the frame
-      // waiting (a hidden page has no frames: there the reading goes on a little later).
-      const next = () => {
-        const drawn = state.drawn;
-        state.drawn = false;
-        Promise.race([drawn && new Promise(requestAnimationFrame),
-          drawn && new Promise((wake) => setTimeout(wake, 100))])
-          .then(() => channel.port2.postMessage(0));
-      };
-      channel.port1.onmessage = () => {
-        if (state.document !== doc) {
-          channel.port1.close();
-          resolve(false);
-          return;
-        }
-        const until = performance.now() + TURN_MS;
-        while (!doc.indexed && performance.now() < until) doc.indexStep();
-        paginate();
-        updateControls();
-        if (doc.indexed) {
-          channel.port1.close();
-          resolve(true);
-        } else {
-          next();
-        }
-      };
-      next();
-    });
   }
 
   function relayout() {
@@ -235,10 +186,6 @@ export function createViewer(root, { events } = {}) {
     return { matches: count, page: state.shown + 1 };
   }
 
-  function sentence(message) {
-    return `${message.charAt(0).toUpperCase()}${message.slice(1)}.`;
-  }
-
   function selectedText() {
     const selection = root.getSelection?.() ?? document.getSelection();
     if (!state.document || state.shown < 0 || !selection || selection.isCollapsed) return null;
@@ -281,8 +228,7 @@ export function createViewer(root, { events } = {}) {
       doc = await openDocument(bytes, { index: false });
     } catch (error) {
       updateControls();
-      const reason = error.verdict?.kind === 'damaged' ? ` ${sentence(error.verdict.reason)}` : '';
-      const text = sentence(error.message) + reason;
+      const text = refusalMessage(error);
       say(text, 'error');
       if (error.download) downloads.offer(error.download, name, { damaged: true });
       throw Object.assign(new Error(text), { verdict: error.verdict ?? null });
@@ -293,7 +239,11 @@ export function createViewer(root, { events } = {}) {
     paginate();
     showPage(0);
     shown?.();
-    if (!doc.indexed && !(await indexInTurns(doc))) {
+    const turned = () => {
+      paginate();
+      updateControls();
+    };
+    if (!doc.indexed && !(await readInTurns(state, doc, turned))) {
       return { pages: 0, damaged: false, replaced: true };
     }
     if (state.shown < 0) showPage(0);
@@ -302,20 +252,8 @@ export function createViewer(root, { events } = {}) {
     const damaged = doc.damaged || verdict.kind === 'damaged';
     // As qaw convert: a damaged document is no output of its own, only salvage's.
     downloads.offer(doc.download, name, { readable: !damaged, damaged, bytes });
-    if (damaged) {
-      const read = doc.paragraphCount;
-      const kept = !doc.damaged ? 'what the module reads of it is shown' :
-        read === 0 ? 'none of its paragraphs could be read' :
-        read === 1 ? 'only its first paragraph could be read' :
-        `only its first ${read} paragraphs could be read`;
-      say(`The document is damaged: ${verdict.reason || 'a read of the module fails'}; ${kept} ` +
-        '(qaw salvage recovers what it still holds).', 'error');
-    } else if (doc.paragraphCount === 0) {
-      say('The document holds no text.', 'note');
-    } else if (verdict.warnings.length > 0) {
-      // Sound, but holding what the module leaves out, as qaw check warns.
-      say(`${verdict.warnings.map(sentence).join(' ')}`, 'note');
-    }
+    const message = verdictMessage(doc, verdict, damaged);
+    if (message) say(...message);
     $('find-text').value = '';
     return { pages: pageCount(), damaged, verdict };
   }
