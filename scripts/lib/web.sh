@@ -4,7 +4,7 @@
 # qaw_web_build DIR: configures DIR with emcmake once, then builds the page.
 qaw_web_build() {
   local dir=$1
-  qaw_need_packages cmake ninja-build emscripten node-acorn coreutils libc-bin
+  qaw_need_packages cmake ninja-build emscripten node-acorn terser coreutils libc-bin
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
   # A cache of our own in the build tree, over Debian's prebuilt system libraries (its cache
   # is frozen and may not be writable): only the locks land here.

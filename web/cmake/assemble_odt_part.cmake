@@ -1,20 +1,26 @@
 # Writes the page's ODT part, qaw-viewer-odt.js: a plain script (the page loads it with a
 # script element, which works from file://) that defines qawViewerOdt, the part's glue
-# factory and its WebAssembly as a string of one character a byte.
+# factory and its WebAssembly as a string of one character a byte; minified.
 # -DMODULE_JS -DMODULE_WASM -DOUTPUT
 cmake_minimum_required(VERSION 3.25)
 file(READ ${MODULE_JS} glue)
 if(NOT glue MATCHES "var createQawOdt = ")
   message(FATAL_ERROR "${MODULE_JS} does not define createQawOdt")
 endif()
-find_program(QAW_NODE node REQUIRED)
-execute_process(COMMAND ${QAW_NODE} ${CMAKE_CURRENT_LIST_DIR}/wasm_literal.mjs ${MODULE_WASM}
-  ${OUTPUT}.wasm.txt COMMAND_ERROR_IS_FATAL ANY)
-file(READ ${OUTPUT}.wasm.txt wasm)
-file(REMOVE ${OUTPUT}.wasm.txt)
-file(WRITE ${OUTPUT} "// The ODT part of qaw-viewer.html, which loads it from beside itself.
-var qawViewerOdt = (() => {
+include(${CMAKE_CURRENT_LIST_DIR}/page_scripts.cmake)
+qaw_wasm_literal(${MODULE_WASM} wasm)
+set(part "var qawViewerOdt = (() => {
 ${glue}
-return { create: createQawOdt, wasm: '${wasm}' };
+return { create: createQawOdt, wasm: '@QAW_WASM@' };
 })();
+")
+qaw_minified(part script)
+string(REGEX MATCHALL "'@QAW_WASM@'" placeholders "${part}")
+list(LENGTH placeholders placeholders)
+if(NOT placeholders EQUAL 1)
+  message(FATAL_ERROR "the minified part holds ${placeholders} places for the WebAssembly, not 1")
+endif()
+string(REPLACE "@QAW_WASM@" "${wasm}" part "${part}")
+file(WRITE ${OUTPUT} "// The ODT part of qaw-viewer.html, which loads it from beside itself.
+${part}
 ")

@@ -1,18 +1,14 @@
 # Writes the self-contained page: the module's glue script, its WebAssembly as a string of
 # one character a byte, the viewer's modules joined into one script, and its style, all in
-# one file that opens from file:// without a server.
+# one file that opens from file:// without a server. The scripts are minified.
 # -DPAGE_DIR (web/page) -DMODULES (the modules' paths, comma-separated, in an order where
 # each comes after those it imports) -DMODULE_JS -DMODULE_WASM -DOUTPUT
 cmake_minimum_required(VERSION 3.25)
 
 file(READ ${PAGE_DIR}/qaw-viewer.html page)
 file(READ ${MODULE_JS} glue)
-
-find_program(QAW_NODE node REQUIRED)
-execute_process(COMMAND ${QAW_NODE} ${CMAKE_CURRENT_LIST_DIR}/wasm_literal.mjs ${MODULE_WASM}
-  ${OUTPUT}.wasm.txt COMMAND_ERROR_IS_FATAL ANY)
-file(READ ${OUTPUT}.wasm.txt wasm)
-file(REMOVE ${OUTPUT}.wasm.txt)
+include(${CMAKE_CURRENT_LIST_DIR}/page_scripts.cmake)
+qaw_wasm_literal(${MODULE_WASM} wasm)
 
 # The modules share one module script's scope: their imports of each other go, and so does
 # `export` before their declarations. Any other import or export would change their meaning.
@@ -41,9 +37,13 @@ foreach(module IN LISTS MODULES)
   endforeach()
   string(APPEND script "// ---- ${module}\n${text}\n")
 endforeach()
-# The comments on lines of their own stay in the sources: the page is read by browsers. (No
-# string of the modules spans lines, so none holds such a line.)
-string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" script "${script}")
+qaw_minified(glue script)
+qaw_minified(script module)
+string(REGEX MATCHALL "'@QAW_WASM@'" placeholders "${script}")
+list(LENGTH placeholders placeholders)
+if(NOT placeholders EQUAL 1)
+  message(FATAL_ERROR "the minified script holds ${placeholders} places for the WebAssembly, not 1")
+endif()
 string(REPLACE "@QAW_WASM@" "${wasm}" script "${script}")
 foreach(part glue script)
   if("${${part}}" MATCHES "</script")
