@@ -8,7 +8,9 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 
 const [input, output, kind] = process.argv.slice(2);
-if (kind !== 'module' && kind !== 'script') throw new Error(`minify.mjs: module or script, not ${kind}`);
+if (kind !== 'module' && kind !== 'script') {
+  throw new Error(`minify.mjs: module or script, not ${kind}`);
+}
 const { minify } = createRequire(import.meta.url)('terser');
 const result = await minify(readFileSync(input, 'utf8'), {
   ecma: 2020,
