@@ -15,12 +15,7 @@ return { create: createQawOdt, wasm: '@QAW_WASM@' };
 })();
 ")
 qaw_minified(part script)
-string(REGEX MATCHALL "'@QAW_WASM@'" placeholders "${part}")
-list(LENGTH placeholders placeholders)
-if(NOT placeholders EQUAL 1)
-  message(FATAL_ERROR "the minified part holds ${placeholders} places for the WebAssembly, not 1")
-endif()
-string(REPLACE "@QAW_WASM@" "${wasm}" part "${part}")
+qaw_with_wasm(part "${wasm}" "the minified part")
 file(WRITE ${OUTPUT} "// The ODT part of qaw-viewer.html, which loads it from beside itself.
 ${part}
 ")

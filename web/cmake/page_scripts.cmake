@@ -23,3 +23,15 @@ function(qaw_minified variable kind)
   file(REMOVE ${temporary} ${temporary}.min)
   set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
+
+# qaw_with_wasm(VARIABLE WASM WHAT): the minified script in VARIABLE with the WebAssembly
+# literal in its one place for it; WHAT names the script in the error.
+function(qaw_with_wasm variable wasm what)
+  string(REGEX MATCHALL "'@QAW_WASM@'" placeholders "${${variable}}")
+  list(LENGTH placeholders placeholders)
+  if(NOT placeholders EQUAL 1)
+    message(FATAL_ERROR "${what} holds ${placeholders} places for the WebAssembly, not 1")
+  endif()
+  string(REPLACE "@QAW_WASM@" "${wasm}" text "${${variable}}")
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
