@@ -212,13 +212,26 @@ bool Judge::noOverlaps() {
 }
 
 // The entries after the counted ones that continue the index: each lies before every text
-// the module reads, before the layout area, and before its own text, and the texts of
-// entries of one window follow one another. At least one such link, an exact match of four
-// bytes, is needed: bytes that merely happen to lie there are slack, not entries.
+// the module reads, before the layout area, and before its own text, its text lies in bytes
+// nothing else accounts for (neither the layout area nor a text the module reads), and the
+// texts of entries of one window follow one another. At least one such link, an exact match
+// of four bytes, is needed: bytes that merely happen to lie there are slack, not entries.
 bool Judge::countLeavesNothingOut() {
     const std::uint64_t countAt = layout_ + QAW_LAYOUT_RECORD_COUNT;
     std::uint64_t room = size_;
     for (const ReadText &text : structure_.texts) room = std::min(room, text.from);
+    // The read texts overlap none other by now, so in the order of their starts their ends
+    // ascend too, and one search finds any a span meets.
+    std::vector<ReadText> read = structure_.texts;
+    std::sort(read.begin(), read.end(),
+              [](const ReadText &a, const ReadText &b) { return a.from < b.from; });
+    const auto accountedFor = [&](std::uint64_t from, std::uint64_t to) {
+        if (from < layout_ + QAW_LAYOUT_AREA_SIZE && to > layout_) return true;
+        const auto after =
+            std::upper_bound(read.begin(), read.end(), from,
+                             [](std::uint64_t at, const ReadText &text) { return at < text.to; });
+        return after != read.end() && after->from < to;
+    };
     if (layout_ >= indexEnd_) room = std::min(room, layout_);
     const auto counted = static_cast<std::size_t>(count_);
     std::size_t found = counted;
@@ -229,7 +242,8 @@ bool Judge::countLeavesNothingOut() {
     for (std::size_t r = counted; r < QAW_MAX_RECORDS && entryAt(r + 1) <= room; ++r) {
         const IndexEntry e = entry(bytes_, r);
         if (e.length > QAW_MAX_TEXT_LENGTH || e.position + e.length > size_ ||
-            e.position < entryAt(r + 1)) {
+            e.position < entryAt(r + 1) ||
+            (e.length != 0 && accountedFor(e.position, e.position + e.length))) {
             break;
         }
         // Record 0 has no text before it: its link is a text right after its own entry, or
