@@ -68,6 +68,7 @@ class Judge {
     std::int16_t count_ = 0;
     std::uint64_t indexEnd_ = QAW_INDEX_START;
     Structure structure_;
+    std::vector<ReadText> byStart_;  // the read texts in the order of their starts
 };
 
 bool Judge::header() {
@@ -193,11 +194,11 @@ bool Judge::texts() {
 }
 
 bool Judge::noOverlaps() {
-    std::vector<ReadText> sorted = structure_.texts;
-    std::sort(sorted.begin(), sorted.end(),
+    byStart_ = structure_.texts;
+    std::sort(byStart_.begin(), byStart_.end(),
               [](const ReadText &a, const ReadText &b) { return a.from < b.from; });
     const ReadText *reaching = nullptr;  // the text reaching furthest so far
-    for (const ReadText &text : sorted) {
+    for (const ReadText &text : byStart_) {
         if (reaching != nullptr && text.from < reaching->to) {
             const ReadText &later = text.record > reaching->record ? text : *reaching;
             const ReadText &earlier = text.record > reaching->record ? *reaching : text;
@@ -219,18 +220,15 @@ bool Judge::noOverlaps() {
 bool Judge::countLeavesNothingOut() {
     const std::uint64_t countAt = layout_ + QAW_LAYOUT_RECORD_COUNT;
     std::uint64_t room = size_;
-    for (const ReadText &text : structure_.texts) room = std::min(room, text.from);
+    if (!byStart_.empty()) room = byStart_.front().from;
     // The read texts overlap none other by now, so in the order of their starts their ends
     // ascend too, and one search finds any a span meets.
-    std::vector<ReadText> read = structure_.texts;
-    std::sort(read.begin(), read.end(),
-              [](const ReadText &a, const ReadText &b) { return a.from < b.from; });
     const auto accountedFor = [&](std::uint64_t from, std::uint64_t to) {
         if (from < layout_ + QAW_LAYOUT_AREA_SIZE && to > layout_) return true;
         const auto after =
-            std::upper_bound(read.begin(), read.end(), from,
+            std::upper_bound(byStart_.begin(), byStart_.end(), from,
                              [](std::uint64_t at, const ReadText &text) { return at < text.to; });
-        return after != read.end() && after->from < to;
+        return after != byStart_.end() && after->from < to;
     };
     if (layout_ >= indexEnd_) room = std::min(room, layout_);
     const auto counted = static_cast<std::size_t>(count_);
