@@ -29,6 +29,15 @@ def json_lines(data):
     return [json.loads(line) for line in data.decode().splitlines() if line.strip()]
 
 
+def distinct_cases(data, facts, changes):
+    """The cases of cases_of that change the document, each set of bytes once."""
+    seen = set()
+    for kind, label, mutated in cases_of(data, facts, changes):
+        if mutated != data and mutated not in seen:
+            seen.add(mutated)
+            yield kind, label, mutated
+
+
 def cases_of(data, facts, changes):
     """(kind, label, bytes) for every damage of the structure: flips of every byte of the
     header, the index and the layout area, changed fields, zero tails and cuts."""
@@ -120,11 +129,7 @@ def main():
         name = facts["name"]
         with open(os.path.join(sound_dir, name + ".qaw"), "rb") as f:
             data = f.read()
-        seen = set()
-        for kind, label, mutated in cases_of(data, facts, changes):
-            if mutated == data or mutated in seen:
-                continue
-            seen.add(mutated)
+        for kind, label, mutated in distinct_cases(data, facts, changes):
             case = f"{name}-{kind}-{label}.qaw"
             with open(os.path.join(cases_dir, case), "wb") as f:
                 f.write(mutated)

@@ -25,11 +25,7 @@ def main():
     for facts in qawgen.generate(sound_dir, seed):
         with open(os.path.join(sound_dir, facts["name"] + ".qaw"), "rb") as f:
             data = f.read()
-        seen = set()
-        for kind, label, mutated in run.cases_of(data, facts, ["flip"]):
-            if mutated == data or mutated in seen:
-                continue
-            seen.add(mutated)
+        for kind, label, mutated in run.distinct_cases(data, facts, ["flip"]):
             name = f"{facts['name']}-{kind}-{label}.qaw"
             with open(os.path.join(cases_dir, name), "wb") as f:
                 f.write(mutated)
