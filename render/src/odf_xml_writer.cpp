@@ -197,7 +197,8 @@ OdtStreams OdfXmlWriter::takeStreams() {
     head += "<office:automatic-styles>";
     head += automatic_;
     head += "</office:automatic-styles><office:body><office:text>";
-    // The body, by far the largest part, is not copied: the head goes in before it.
+    // The body, by far the largest part, is taken over rather than copied into a second
+    // string; the head goes in before it, shifting it within its buffer.
     std::string &content = streams.content;
     content = std::move(body_);
     body_.clear();
