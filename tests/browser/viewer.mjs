@@ -62,6 +62,13 @@ const fixtures = {
     .join('\n')),
   // Superscript and subscript on at once.
   both: build('both', 'x{sup}{sub}y{/sub}{/sup}\n'),
+  // Lines whose every word changes the attributes: pages of some 300 styled runs, which the
+  // viewer paints on a canvas; a tab among them, some paragraphs centred or to the right.
+  runs: build('runs', `@layout width=100 left=4 right=4\n${[...Array(40).keys()].map((p) =>
+    ['', '{center}', '{right}', '', ''][p % 5] + [...Array(48).keys()].map((j) => {
+      const tag = ['b', 'i', 'u', 's', 'sup', 'sub'][(p + j) % 6];
+      return `{${tag}}w${p * 48 + j}x{/${tag}}${j === 20 ? '{tab}' : ' '}`;
+    }).join('')).join('\n\n')}\n`),
   // About 300 KB in many records, several paragraphs to a record.
   big: build('big', `@together\n${[...Array(3000).keys()].map((i) =>
     `Paragraph ${i} of a long document, long enough to fill a line or so of the page.\n`)
@@ -295,6 +302,165 @@ try {
     // Raised, by the paragraph model's length.
     assert.equal(shift.length, 1);
     assert.ok(parseFloat(shift[0]) > 0, shift[0]);
+  });
+
+  await check('a page of many styled runs is painted as its elements would draw it', async () => {
+    // The same document in a page that draws every run as an element.
+    const other = await browser.newPage();
+    await other.setViewport({ width: 1000, height: 700 });
+    await other.goto(`${pageUrl}?draw=elements`);
+    await other.waitForFunction(() => window.qawViewer);
+    const bytes = readFileSync(fixtures.runs).toString('base64');
+    const query = 'w100x';
+    // Each in front when it draws: a page behind another gets no frames.
+    const state = async (p, n) => {
+      await p.bringToFront();
+      await p.evaluate(async (b64, k, q) => {
+        const binary = atob(b64);
+        const u = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; i++) u[i] = binary.charCodeAt(i);
+        await window.qawViewer.open(u);
+        window.qawViewer.find(q);
+        window.qawViewer.show(k);
+        await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      }, bytes, n, query);
+      return p.evaluate(() => {
+        const sheet = document.getElementById('sheet').getBoundingClientRect();
+        const canvas = document.getElementById('paint');
+        const box = canvas.getBoundingClientRect();
+        return {
+          painted: document.getElementById('sheet').classList.contains('painted'),
+          canvas: !canvas.hidden && box.width > 0,
+          covers: Math.abs(box.left - sheet.left) < 1 && Math.abs(box.top - sheet.top) < 1 &&
+            box.right >= sheet.right - 1 && box.bottom >= sheet.bottom - 1,
+          spans: document.querySelectorAll('#sheet span').length,
+          text: window.qawViewer.text(),
+          clip: { x: sheet.left, y: sheet.top, width: sheet.width, height: sheet.height },
+        };
+      });
+    };
+    // The pixels of `clip` in `p`, in grey, each the mean of a 3x3 block, so that the two
+    // ways may differ by a pixel's antialiasing but not by a glyph.
+    const pixels = async (p, clip, name) => {
+      await p.bringToFront();
+      const png = await p.screenshot({ clip, encoding: 'base64' });
+      if (name) writeFileSync(path.join(outDir, `${name}.png`), Buffer.from(png, 'base64'));
+      return p.evaluate(async (data) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${data}`;
+        await image.decode();
+        const c = document.createElement('canvas');
+        c.width = image.width;
+        c.height = image.height;
+        const g = c.getContext('2d');
+        g.drawImage(image, 0, 0);
+        const { data: rgba, width, height } = g.getImageData(0, 0, c.width, c.height);
+        const out = [];
+        for (let y = 0; y + 3 <= height; y += 3) {
+          for (let x = 0; x + 3 <= width; x += 3) {
+            let sum = 0;
+            for (let dy = 0; dy < 3; dy++) {
+              for (let dx = 0; dx < 3; dx++) {
+                const i = ((y + dy) * width + x + dx) * 4;
+                sum += rgba[i] * 0.3 + rgba[i + 1] * 0.59 + rgba[i + 2] * 0.11;
+              }
+            }
+            out.push(sum / 9);
+          }
+        }
+        return out;
+      }, png);
+    };
+    const difference = (a, b) => a.reduce((sum, v, i) => sum + Math.abs(v - (b[i] ?? 0)), 0) / a.length;
+    try {
+      const painted = await state(page, 3);
+      const drawn = await state(other, 3);
+      assert.deepEqual([painted.painted, painted.canvas, painted.covers, painted.spans],
+        [true, true, true, 0]);
+      assert.deepEqual([drawn.painted, drawn.spans > 200], [false, true]);
+      assert.equal(painted.text, drawn.text);
+      const same = difference(await pixels(page, painted.clip, 'painted'),
+        await pixels(other, drawn.clip, 'drawn'));
+      // A page's worth of other words, drawn the same way, as the measure of a difference.
+      const otherPage = await state(other, 2);
+      const unlike = difference(await pixels(page, painted.clip), await pixels(other, otherPage.clip));
+      assert.ok(same * 4 < unlike, `painted and drawn differ by ${same}, other pages by ${unlike}`);
+      await other.evaluate(() => window.qawViewer.show(3));
+
+      // A selection copies as it does from the elements: from the 3rd character of the
+      // second line to the 10th of the fifth.
+      const select = (p) => p.evaluate(() => {
+        const lines = document.querySelectorAll('#sheet .line');
+        const at = (line, offset) => {
+          const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+          for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            if (offset <= node.data.length) return [node, offset];
+            offset -= node.data.length;
+          }
+          return [line, line.childNodes.length];
+        };
+        const range = document.createRange();
+        range.setStart(...at(lines[1], 2));
+        range.setEnd(...at(lines[4], 9));
+        const selection = document.getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
+        return window.qawViewer.selectedText();
+      });
+      const copied = await select(page);
+      assert.equal(copied, await select(other));
+      assert.ok(copied.length > 100 && copied.includes('\t'), JSON.stringify(copied));
+      // Selected with the mouse, the page is drawn as elements from the press on, so that
+      // the selection shows on what is drawn; the next page is painted again.
+      await page.bringToFront();
+      const lineAt = (n) => page.$$eval('#sheet .line', (lines, k) => {
+        const box = lines[k].getBoundingClientRect();
+        return { x: box.left + 20, y: box.top + box.height / 2 };
+      }, n);
+      const from = await lineAt(1);
+      const to = await lineAt(4);
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move(to.x, to.y, { steps: 4 });
+      await page.mouse.up();
+      const dragged = await page.evaluate(() => ({
+        painted: document.getElementById('sheet').classList.contains('painted'),
+        hidden: document.getElementById('paint').hidden,
+        spans: document.querySelectorAll('#sheet span').length,
+        copied: window.qawViewer.selectedText(),
+      }));
+      assert.deepEqual([dragged.painted, dragged.hidden, dragged.spans > 200],
+        [false, true, true]);
+      assert.ok(dragged.copied?.length > 100 && copied.includes(dragged.copied.slice(10, 60)),
+        JSON.stringify(dragged.copied));
+      await page.evaluate(() => window.qawViewer.show(2));
+      assert.equal(await page.$eval('#sheet', (s) => s.classList.contains('painted')), true);
+      await page.evaluate(() => window.qawViewer.show(3));
+
+      // Another size of the window paints the page again over the sheet where it now is.
+      await page.bringToFront();
+      await page.setViewport({ width: 800, height: 600 });
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+      const moved = await page.evaluate(() => {
+        const sheet = document.getElementById('sheet').getBoundingClientRect();
+        const box = document.getElementById('paint').getBoundingClientRect();
+        // On whole pixels: less than one to the left of the sheet and above it.
+        return [box.left - sheet.left, box.top - sheet.top, box.width - sheet.width];
+      });
+      assert.ok(moved[0] > -1 && moved[0] <= 0 && moved[1] > -1 && moved[1] <= 0 && moved[2] >= 0,
+        JSON.stringify(moved));
+      // Printed pages are elements, never painted; a page of few runs is not painted either.
+      await page.evaluate(() => window.qawViewer.preparePrint());
+      assert.ok(await page.$$eval('#print-view span', (s) => s.length) > 200);
+      assert.ok((await open(samples.long.file)).ok);
+      assert.deepEqual(await page.evaluate(() => [
+        document.getElementById('sheet').classList.contains('painted'),
+        document.getElementById('paint').hidden]), [false, true]);
+    } finally {
+      await other.close();
+      await page.bringToFront();
+      await page.setViewport({ width: 1000, height: 700 });
+    }
   });
 
   await check('damaged and foreign files get a message, and the page stays usable', async () => {

@@ -21,6 +21,9 @@ export interface Viewer {
     Promise<{ bytes: Uint8Array; name: string; type: string }>;
 }
 
-export function mountViewer(element: Element, options?: { shadow?: boolean; events?: EventTarget }): Viewer;
+/** `drawing: 'elements'` draws every page's runs as elements, never painting a page of many
+ *  styled runs on a canvas. */
+export function mountViewer(element: Element,
+  options?: { shadow?: boolean; events?: EventTarget; drawing?: 'elements' }): Viewer;
 
 export function defineViewer(name?: string): CustomElementConstructor;

@@ -30,4 +30,6 @@ setOdtSource(() => new Promise((resolve, reject) => {
 
 // Compiled while the page loads, so that the first document opens without waiting for it.
 compileModule();
-window.qawViewer = mountViewer(document.body, { shadow: false, events: document });
+// qaw-viewer.html?draw=elements draws every page as elements, never on a canvas.
+const drawing = new URLSearchParams(window.location.search).get('draw') ?? undefined;
+window.qawViewer = mountViewer(document.body, { shadow: false, events: document, drawing });

@@ -3,9 +3,15 @@
 // as the spaces to the next stop, every line marked for copying.
 // A sheet drawn again keeps its boxes: a turn of the page changes the text of the lines and
 // only the styles that differ, so that the browser makes no boxes anew and restyles little.
+// A page of many styled runs keeps only its lines' text, and a canvas draws the runs.
 import { ALIGNMENT, ATTRIBUTES, PAGE_BREAK, SPACE, TAB } from '../core/batch.js';
 import { columnsOf, lineStep, tabWidth, wrap } from '../core/layout.js';
 import { markLine } from './copy.js';
+import { paintLines } from './painter.js';
+
+// Styled runs on a page from which a canvas draws them: the page turns in about the time
+// of its text alone, where elements for every run took many times that.
+export const PAINTED_RUNS = 200;
 
 // The class names of each set of attribute bits ('' for none).
 const classNames = [];
@@ -96,9 +102,14 @@ function runsOf(paragraph, from, to, offset, highlight) {
 }
 
 // Draws paragraphs (the first of them numbered `firstParagraph`) on `sheet`, a page of the
-// document's `page`, each match of `matches` marked ('hit', 'hit now' for `current`).
-export function drawPage(sheet, paragraphs, firstParagraph, page, matches, current) {
+// document's `page`, each match of `matches` marked ('hit', 'hit now' for `current`); the
+// runs on `canvas` when the page has PAINTED_RUNS styled runs or more (never without one:
+// the caller lets the canvas go when the sheet is not left 'painted').
+// Returns the box that shows the current match (its line, on a painted page), or null.
+export function drawPage(sheet, paragraphs, firstParagraph, page, matches, current, canvas) {
   sheet.style.width = `${page.width}ch`;
+  const lines = [];
+  let styled = 0;
   paragraphs.forEach((paragraph, index) => {
     const number = firstParagraph + index;
     const columns = columnsOf(paragraph, page);
@@ -128,7 +139,9 @@ export function drawPage(sheet, paragraphs, firstParagraph, page, matches, curre
         line.title = 'page break';
         setStyle(line, `margin-left: ${-columns.left}ch; width: ${page.width}ch;`);
       } else {
-        fillLine(line, runsOf(paragraph, from, to, offset, highlight));
+        const runs = runsOf(paragraph, from, to, offset, highlight);
+        for (const run of runs) if (run[1]) styled += 1;
+        lines.push({ line, runs, align: align ?? 'left' });
         setStyle(line, offset ? `margin-left: ${offset}ch;` : '');
       }
       lineNumber += 1;
@@ -136,4 +149,18 @@ export function drawPage(sheet, paragraphs, firstParagraph, page, matches, curre
     while (para.children.length > lineNumber) para.lastElementChild.remove();
   });
   while (sheet.children.length > paragraphs.length) sheet.lastElementChild.remove();
+
+  const painted = Boolean(canvas) && styled >= PAINTED_RUNS;
+  if (sheet.classList.contains('painted') !== painted) sheet.classList.toggle('painted', painted);
+  let now = null;
+  for (const { line, runs } of lines) {
+    if (!painted) {
+      fillLine(line, runs);
+    } else {
+      fillLine(line, [[runs.map((run) => run[0]).join(''), '']]);
+      if (!now && runs.some((run) => run[1].endsWith('hit now'))) now = line;
+    }
+  }
+  if (painted) paintLines(canvas, sheet, lines);
+  return painted ? now : sheet.querySelector('.hit.now');
 }

@@ -5,6 +5,7 @@ import { openDocument, QawDocument } from '../core/document.js';
 import { clamp, TEXT } from '../core/layout.js';
 import { cellAt } from './copy.js';
 import { clearPrint, layOutPrint, PRINT_LINES } from './print.js';
+import { clearPaint } from './painter.js';
 import { drawPage } from './sheet.js';
 import { createDownloads } from './downloads.js';
 import { readInTurns, readUntilLaidOut } from './reading.js';
@@ -12,8 +13,9 @@ import { refusalMessage, verdictMessage } from './messages.js';
 
 // `root` (a document, an element or a shadow root) holds the viewer's parts, as viewer.html
 // lays them out; `events` is where it listens for keys and dropped files (the viewer's own
-// box when not given). Returns the viewer's interface.
-export function createViewer(root, { events } = {}) {
+// box when not given); `drawing` 'elements' draws every page's runs as elements, never on a
+// canvas. Returns the viewer's interface.
+export function createViewer(root, { events, drawing } = {}) {
   const $ = (id) => root.querySelector(`#${id}`);
   const box = root.querySelector('.qaw-viewer');
   const target = events ?? box;
@@ -32,6 +34,9 @@ export function createViewer(root, { events } = {}) {
     paragraphs: [],    // those of the page shown
     matches: [],
     match: -1,
+    current: null,     // the box that shows the current match
+    // The page shown is drawn as elements, not painted, as a selection began on it.
+    asElements: false,
   };
 
   const downloads = createDownloads($);
@@ -42,10 +47,12 @@ export function createViewer(root, { events } = {}) {
     box.className = message ? kind : '';
   }
 
-  function render(sheet, paragraphs, first) {
-    drawPage(sheet, paragraphs, first, state.document.page, state.matches,
-      state.matches[state.match]);
+  // The page shown may be painted; printed pages never are. Returns the current match's box.
+  function render(sheet, paragraphs, first, canvas = null) {
+    return drawPage(sheet, paragraphs, first, state.document.page, state.matches,
+      state.matches[state.match], canvas);
   }
+  const screenCanvas = () => (drawing === 'elements' || state.asElements ? null : $('paint'));
 
   function showLast() {
     if (!state.document) return;
@@ -65,10 +72,12 @@ export function createViewer(root, { events } = {}) {
       state.shown = -1;
       state.shownText = '';
       $('sheet').textContent = '';
+      clearPaint($('paint'));
       updateControls();
       return;
     }
     const page = clamp(n | 0, 0, state.starts.length - 1);
+    if (page !== state.shown) state.asElements = false;
     const first = state.starts[page];
     const next = page + 1 < state.starts.length ? state.starts[page + 1] : doc.paragraphCount;
     let paragraphs;
@@ -77,7 +86,8 @@ export function createViewer(root, { events } = {}) {
     } catch (error) {
       throw new Error(`page ${page + 1} could not be read again from its place`);
     }
-    render($('sheet'), paragraphs, first);
+    state.current = render($('sheet'), paragraphs, first, screenCanvas());
+    if (!$('sheet').classList.contains('painted')) clearPaint($('paint'));
     state.shown = page;
     state.paragraphs = paragraphs;
     state.shownText = null;
@@ -124,7 +134,11 @@ export function createViewer(root, { events } = {}) {
     const anchor = state.shown >= 0 ? state.starts[state.shown] : 0;
     const capacity = state.capacity;
     fit();
-    if (capacity === state.capacity && state.shown >= 0) return;
+    if (capacity === state.capacity && state.shown >= 0) {
+      // The same page in another size, or moved: a painted page is drawn again.
+      if ($('sheet').classList.contains('painted')) showPage(state.shown);
+      return;
+    }
     paginate();
     showPage(QawDocument.pageOf(state.starts, anchor));
   }
@@ -181,8 +195,7 @@ export function createViewer(root, { events } = {}) {
     state.match = ((index % count) + count) % count;
     say('', '');
     showPage(QawDocument.pageOf(state.starts, state.matches[state.match].paragraph));
-    const now = $('sheet').querySelector('.hit.now');
-    if (now) now.scrollIntoView({ block: 'nearest' });
+    state.current?.scrollIntoView({ block: 'nearest' });
     return { matches: count, page: state.shown + 1 };
   }
 
@@ -223,6 +236,7 @@ export function createViewer(root, { events } = {}) {
     Object.assign(state, { document: null, starts: [], shown: -1, shownText: '', paragraphs: [],
       matches: [], match: -1 });
     $('sheet').textContent = '';
+    clearPaint($('paint'));
     let doc;
     try {
       doc = await openDocument(bytes, { index: false });
@@ -269,6 +283,15 @@ export function createViewer(root, { events } = {}) {
     }
   }
 
+  // A selection begun on a painted page is begun on its elements, drawn at once, so that
+  // what is seen selected is what was painted (the lines' own text is as wide as the page
+  // without its smaller raised and lowered runs).
+  function drawAsElements() {
+    if (!$('sheet').classList.contains('painted')) return;
+    state.asElements = true;
+    showPage(state.shown);
+  }
+
   function listen() {
     $('file').addEventListener('change', (event) => openFile(event.target.files[0]));
     $('first').addEventListener('click', () => guarded(() => showPage(0)));
@@ -283,8 +306,12 @@ export function createViewer(root, { events } = {}) {
     });
     $('find-next').addEventListener('click', () => guarded(() => goToMatch(state.match + 1)));
     $('find-previous').addEventListener('click', () => guarded(() => goToMatch(state.match - 1)));
+    $('view').addEventListener('pointerdown', (event) => {
+      if (event.button === 0) guarded(drawAsElements);
+    });
     target.addEventListener('keydown', (event) => {
       if (event.target instanceof HTMLInputElement) return;
+      if ((event.ctrlKey || event.metaKey) && event.key === 'a') guarded(drawAsElements);
       const moves = { PageDown: 1, ArrowRight: 1, PageUp: -1, ArrowLeft: -1 };
       if (event.key in moves) guarded(() => showPage(state.shown + moves[event.key]));
       else if (event.key === 'Home') guarded(() => showPage(0));
