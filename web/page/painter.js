@@ -119,17 +119,35 @@ export function paintLines(canvas, sheet, lines) {
   const baselineDown = baselineOf(sheet, `${style.fontSize} ${style.lineHeight}`);
 
   // Backgrounds first, then the text grouped by face and colour, then the lines over and
-  // through it, so that each face is set once.
+  // through it, so that each face is set once. Each call of fillText costs about what its
+  // drawing does: runs of a group on a line that only whole cells of the same width part
+  // (runs in another face of the size, or blanks) are drawn as one, spaces between them.
   const marks = [];
   const texts = new Map();
   const strokes = [];
-  for (const { line, runs, align } of lines) {
+  const add = (group, text, x, y, width, advance, cells, lineNumber) => {
+    const last = group.last;
+    if (last && last.line === lineNumber && last.y === y && cells) {
+      const between = (x - last.end) / advance;
+      const whole = Math.round(between);
+      if (whole >= 0 && Math.abs(between - whole) < 1e-3) {
+        last.piece[0] += ' '.repeat(whole) + text;
+        last.end = x + width;
+        return;
+      }
+    }
+    const piece = [text, x, y];
+    group.runs.push(piece);
+    group.last = cells ? { piece, line: lineNumber, y, end: x + width } : null;
+  };
+  lines.forEach(({ line, runs, align }, lineNumber) => {
     const box = line.getBoundingClientRect();
     const baseline = box.top + baselineDown;
-    const widths = runs.map(([text, classes]) => {
+    // Glyphs the face lacks come from another font, as wide as that one makes them.
+    const inCells = runs.map(([text]) => !/[^\x20-\x7e]/.test(text));
+    const widths = runs.map(([text, classes], i) => {
       const face = faceOf(lookFor(classes));
-      // Glyphs the face lacks come from another font, as wide as that one makes them.
-      if (!/[^\x20-\x7e]/.test(text)) return text.length * face.advance;
+      if (inCells[i]) return text.length * face.advance;
       context.font = face.font;
       return context.measureText(text).width;
     });
@@ -153,10 +171,10 @@ export function paintLines(canvas, sheet, lines) {
         const key = `${face.font}|${colour}`;
         let group = texts.get(key);
         if (!group) {
-          group = { font: face.font, colour, runs: [] };
+          group = { font: face.font, colour, runs: [], last: null };
           texts.set(key, group);
         }
-        group.runs.push(text, x, y);
+        add(group, text, x, y, runWidth, face.advance, inCells[i], lineNumber);
       }
       // About as thick and as placed as the browser draws them for this face.
       const thickness = Math.max(1, Math.round(face.size / 14));
@@ -169,7 +187,7 @@ export function paintLines(canvas, sheet, lines) {
       }
       x += runWidth;
     });
-  }
+  });
   for (const [colour, x, y, w, h] of marks) {
     context.fillStyle = colour;
     context.fillRect(x, y, w, h);
@@ -177,7 +195,7 @@ export function paintLines(canvas, sheet, lines) {
   for (const { font, colour, runs } of texts.values()) {
     context.font = font;
     context.fillStyle = colour;
-    for (let i = 0; i < runs.length; i += 3) context.fillText(runs[i], runs[i + 1], runs[i + 2]);
+    for (const [text, x, y] of runs) context.fillText(text, x, y);
   }
   for (const [colour, x, y, w, h] of strokes) {
     context.fillStyle = colour;

@@ -107,7 +107,8 @@ function runsOf(paragraph, from, to, offset, highlight) {
 // the caller lets the canvas go when the sheet is not left 'painted').
 // Returns the box that shows the current match (its line, on a painted page), or null.
 export function drawPage(sheet, paragraphs, firstParagraph, page, matches, current, canvas) {
-  sheet.style.width = `${page.width}ch`;
+  const width = `${page.width}ch`;
+  if (sheet.style.width !== width) sheet.style.width = width;
   const lines = [];
   let styled = 0;
   paragraphs.forEach((paragraph, index) => {
