@@ -8,7 +8,8 @@
 // turns). Each against a reference taken in the same page: decoding the document's bytes as
 // text, and showing the same page's text in a plain <pre>, timed to its frame the same way.
 // Frames are not held to the display's rate, so that a turn never waits for one.
-// Usage: node viewer_bench.mjs PAGE RUNS LABEL=FILE...
+// Usage: node viewer_bench.mjs PAGE RUNS LABEL=FILE[=QUERY]... (QUERY: the page's, such as
+// draw=elements)
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import { launchBrowser } from '../tests/browser/launch.mjs';
@@ -22,10 +23,10 @@ const median = (v) => {
 
 const MAX_FORWARD = 600;
 const browser = await launchBrowser(['--disable-frame-rate-limit']);
-async function freshPage(bytes) {
+async function freshPage(bytes, query) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 700 });
-  await page.goto(pathToFileURL(pagePath).href);
+  await page.goto(pathToFileURL(pagePath).href + (query ? `?${query}` : ''));
   await page.evaluate(PAINTED);
   await page.evaluate((b64) => {
     const binary = atob(b64);
@@ -70,16 +71,16 @@ try {
   console.log(`${'document'.padEnd(24)} ${'measure'.padEnd(30)} ${'median'.padStart(9)} ` +
     `${'max'.padStart(9)} ${'reference'.padStart(10)} ${'ratio'.padStart(7)}`);
   for (const entry of documents) {
-    const [label, file] = entry.split('=');
+    const [label, file, ...query] = entry.split('=');
     // Medians of RUNS; "max" is the slowest run (of turns: the slowest turn's median).
     const bytes = readFileSync(file);
     const cold = [];
     for (let i = 0; i < runs; i++) {
-      const page = await freshPage(bytes);
+      const page = await freshPage(bytes, query.join('='));
       cold.push((await openOnce(page))[0]);
       await page.close();
     }
-    const page = await freshPage(bytes);
+    const page = await freshPage(bytes, query.join('='));
     const warm = [];
     const through = [];
     for (let i = 0; i < runs + 1; i++) {
