@@ -311,19 +311,20 @@ try {
     await other.goto(`${pageUrl}?draw=elements`);
     await other.waitForFunction(() => window.qawViewer);
     const bytes = readFileSync(fixtures.runs).toString('base64');
-    const query = 'w100x';
+    // Matches all over the page compared, the current one among them.
+    const query = 'w12';
     // Each in front when it draws: a page behind another gets no frames.
-    const state = async (p, n) => {
+    const state = async (p, n, q = query) => {
       await p.bringToFront();
       await p.evaluate(async (b64, k, q) => {
         const binary = atob(b64);
         const u = new Uint8Array(binary.length);
         for (let i = 0; i < binary.length; i++) u[i] = binary.charCodeAt(i);
         await window.qawViewer.open(u);
-        window.qawViewer.find(q);
         window.qawViewer.show(k);
+        if (q) window.qawViewer.find(q);
         await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-      }, bytes, n, query);
+      }, bytes, n, q);
       return p.evaluate(() => {
         const sheet = document.getElementById('sheet').getBoundingClientRect();
         const canvas = document.getElementById('paint');
@@ -382,7 +383,7 @@ try {
       const same = difference(await pixels(page, painted.clip, 'painted'),
         await pixels(other, drawn.clip, 'drawn'));
       // A page's worth of other words, drawn the same way, as the measure of a difference.
-      const otherPage = await state(other, 2);
+      const otherPage = await state(other, 2, '');
       const unlike = difference(await pixels(page, painted.clip), await pixels(other, otherPage.clip));
       assert.ok(same * 4 < unlike, `painted and drawn differ by ${same}, other pages by ${unlike}`);
       await other.evaluate(() => window.qawViewer.show(3));
