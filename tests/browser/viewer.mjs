@@ -321,6 +321,10 @@ try {
         const u = new Uint8Array(binary.length);
         for (let i = 0; i < binary.length; i++) u[i] = binary.charCodeAt(i);
         await window.qawViewer.open(u);
+        // Laid out again, if the buttons and notes the open brings change the view's size.
+        for (let i = 0; i < 2; i++) {
+          await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 20)));
+        }
         window.qawViewer.show(k);
         if (q) window.qawViewer.find(q);
         await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
@@ -374,18 +378,28 @@ try {
     };
     const difference = (a, b) => a.reduce((sum, v, i) => sum + Math.abs(v - (b[i] ?? 0)), 0) / a.length;
     try {
-      const painted = await state(page, 3);
-      const drawn = await state(other, 3);
-      assert.deepEqual([painted.painted, painted.canvas, painted.covers, painted.spans],
-        [true, true, true, 0]);
-      assert.deepEqual([drawn.painted, drawn.spans > 200], [false, true]);
-      assert.equal(painted.text, drawn.text);
-      const same = difference(await pixels(page, painted.clip, 'painted'),
-        await pixels(other, drawn.clip, 'drawn'));
-      // A page's worth of other words, drawn the same way, as the measure of a difference.
-      const otherPage = await state(other, 2, '');
-      const unlike = difference(await pixels(page, painted.clip), await pixels(other, otherPage.clip));
-      assert.ok(same * 4 < unlike, `painted and drawn differ by ${same}, other pages by ${unlike}`);
+      // At one device pixel to the CSS pixel and at two, as on a finer screen.
+      for (const ratio of [2, 1]) {
+        for (const p of [page, other]) {
+          await p.bringToFront();
+          await p.setViewport({ width: 1000, height: 700, deviceScaleFactor: ratio });
+          await p.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+        }
+        const painted = await state(page, 3);
+        const drawn = await state(other, 3);
+        assert.deepEqual([painted.painted, painted.canvas, painted.covers, painted.spans],
+          [true, true, true, 0]);
+        assert.deepEqual([drawn.painted, drawn.spans > 200], [false, true]);
+        assert.equal(painted.text, drawn.text);
+        const same = difference(await pixels(page, painted.clip, `painted-${ratio}`),
+          await pixels(other, drawn.clip, `drawn-${ratio}`));
+        // A page's worth of other words, drawn the same way, as the measure of a difference.
+        const otherPage = await state(other, 2, '');
+        const unlike = difference(await pixels(page, painted.clip),
+          await pixels(other, otherPage.clip));
+        assert.ok(same * 4 < unlike,
+          `at ${ratio}: painted and drawn differ by ${same}, other pages by ${unlike}`);
+      }
       await other.evaluate(() => window.qawViewer.show(3));
 
       // A selection copies as it does from the elements: from the 3rd character of the
@@ -619,11 +633,27 @@ try {
   await check('resizing re-lays the pages from the paragraph shown', async () => {
     const result = await open(samples.long.file);
     assert.ok(result.pages >= 6);
+    // A page fits the view as it is once the document is read: with its download buttons,
+    // and with the note that a document read with warnings gets above it.
+    const fits = () => page.evaluate(async () => {
+      // A change of size is seen after a frame's layout, and laid out again in the next.
+      const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 20)));
+      await frame();
+      await frame();
+      const view = document.getElementById('view');
+      return view.scrollHeight <= view.clientHeight;
+    });
+    assert.ok(await fits());
+    assert.ok((await open(fixtures.later)).ok);
+    assert.equal((await message()).kind, 'note');
+    assert.ok(await fits(), 'under a note');
+    assert.ok((await open(samples.long.file)).ok);
     await show(6);
     const before = await shown();
     const firstLine = before.text.split('\n')[0];
     await page.setViewport({ width: 700, height: 400 });
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+    assert.ok(await fits());
     const count = await page.evaluate(() => window.qawViewer.pages());
     assert.ok(count > result.pages, `${count} pages after shrinking, ${result.pages} before`);
     const after = await shown();

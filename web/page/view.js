@@ -337,11 +337,15 @@ export function createViewer(root, { events, drawing } = {}) {
     downloads.listen(guarded);
     window.addEventListener('beforeprint', () => guarded(preparePrint));
     window.addEventListener('afterprint', () => clearPrint($('print-view')));
+    // Laid out again when the view changes size: the window's, or the header's rows as the
+    // download buttons come and go, or the page around an embedded viewer.
     let pending = 0;
-    window.addEventListener('resize', () => {
+    const resized = () => {
       cancelAnimationFrame(pending);
       pending = requestAnimationFrame(() => guarded(relayout));
-    });
+    };
+    window.addEventListener('resize', resized);
+    new ResizeObserver(resized).observe($('view'));
     updateControls();
   }
 
