@@ -55,11 +55,34 @@ function lookFor(classes) {
   return look;
 }
 
+// Where the sheet is in the canvas's holder's scrolled content, in what size of text and
+// at what ratio of device pixels: what a painting holds good for.
+function placeOf(canvas, sheet) {
+  const holder = canvas.parentElement;
+  const sheetBox = sheet.getBoundingClientRect();
+  const holderBox = holder.getBoundingClientRect();
+  return {
+    sheetBox,
+    left: sheetBox.left - holderBox.left - holder.clientLeft + holder.scrollLeft,
+    top: sheetBox.top - holderBox.top - holder.clientTop + holder.scrollTop,
+    key: `${sheetBox.width} ${sheetBox.height} ${getComputedStyle(sheet).fontSize} ` +
+      `${window.devicePixelRatio}`,
+  };
+}
+const paintedAt = new WeakMap();
+
+// Whether the painting on `canvas` still lies where `sheet` is (a change of the view's
+// height alone, say, moves neither).
+export function paintHolds(canvas, sheet) {
+  const was = paintedAt.get(canvas);
+  const now = placeOf(canvas, sheet);
+  return Boolean(was) && was === `${now.left} ${now.top} ${now.key}`;
+}
+
 // Draws `lines` ({ line, runs, align }: the line's box, its runs [text, classes] and its
 // alignment) of `sheet` on `canvas`, a positioned box over the sheet in the same scrolled box.
 export function paintLines(canvas, sheet, lines) {
   canvas.hidden = false;
-  const holder = canvas.parentElement;
   const style = getComputedStyle(sheet);
   const size = parseFloat(style.fontSize);
   const family = style.fontFamily;
@@ -67,10 +90,8 @@ export function paintLines(canvas, sheet, lines) {
     style.getPropertyValue(name).trim()]));
   // Where the sheet is in its holder's scrolled content, on whole pixels, the canvas's
   // drawing moved by what is left so that the text lands where the elements' would.
-  const sheetBox = sheet.getBoundingClientRect();
-  const holderBox = holder.getBoundingClientRect();
-  const left = sheetBox.left - holderBox.left - holder.clientLeft + holder.scrollLeft;
-  const top = sheetBox.top - holderBox.top - holder.clientTop + holder.scrollTop;
+  const { sheetBox, left, top, key } = placeOf(canvas, sheet);
+  paintedAt.set(canvas, `${left} ${top} ${key}`);
   const x0 = Math.floor(left);
   const y0 = Math.floor(top);
   const width = Math.ceil(sheetBox.width + left - x0);
@@ -205,6 +226,7 @@ export function paintLines(canvas, sheet, lines) {
 
 // The canvas is let go of when the page shown draws its runs as elements.
 export function clearPaint(canvas) {
+  paintedAt.delete(canvas);
   if (canvas.hidden) return;
   canvas.hidden = true;
   canvas.width = 0;

@@ -5,7 +5,7 @@ import { openDocument, QawDocument } from '../core/document.js';
 import { clamp, TEXT } from '../core/layout.js';
 import { cellAt } from './copy.js';
 import { clearPrint, layOutPrint, PRINT_LINES } from './print.js';
-import { clearPaint } from './painter.js';
+import { clearPaint, paintHolds } from './painter.js';
 import { drawPage } from './sheet.js';
 import { createDownloads } from './downloads.js';
 import { readInTurns, readUntilLaidOut } from './reading.js';
@@ -136,7 +136,9 @@ export function createViewer(root, { events, drawing } = {}) {
     fit();
     if (capacity === state.capacity && state.shown >= 0) {
       // The same page in another size, or moved: a painted page is drawn again.
-      if ($('sheet').classList.contains('painted')) showPage(state.shown);
+      if ($('sheet').classList.contains('painted') && !paintHolds($('paint'), $('sheet'))) {
+        showPage(state.shown);
+      }
       return;
     }
     paginate();
