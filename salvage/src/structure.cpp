@@ -213,9 +213,9 @@ bool Judge::noOverlaps() {
 }
 
 // The entries after the counted ones that continue the index: each lies before every text
-// the module reads, before the layout area, and before its own text, its text lies in bytes
-// nothing else accounts for (neither the layout area nor a text the module reads), and the
-// texts of entries of one window follow one another. At least one such link, an exact match
+// the module reads or a counted entry gives, before the layout area, and before its own
+// text, its text lies in bytes nothing else accounts for (neither the layout area nor a text
+// the module reads), and the texts of entries of one window follow one another. At least one such link, an exact match
 // of four bytes, is needed: bytes that merely happen to lie there are slack, not entries.
 bool Judge::countLeavesNothingOut() {
     const std::uint64_t countAt = layout_ + QAW_LAYOUT_RECORD_COUNT;
@@ -232,6 +232,14 @@ bool Judge::countLeavesNothingOut() {
     };
     if (layout_ >= indexEnd_) room = std::min(room, layout_);
     const auto counted = static_cast<std::size_t>(count_);
+    // Nor in the text a counted entry gives, read or not: bytes an entry of the index claims
+    // as its text are that text, whatever they look like.
+    for (std::size_t r = 0; r < counted; ++r) {
+        const IndexEntry e = entry(bytes_, r);
+        if (e.length != 0 && e.position + e.length > entryAt(counted)) {
+            room = std::min(room, std::max(e.position, entryAt(counted)));
+        }
+    }
     std::size_t found = counted;
     std::size_t links = 0;
     std::uint64_t textBytes = 0;
