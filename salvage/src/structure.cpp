@@ -215,8 +215,9 @@ bool Judge::noOverlaps() {
 // The entries after the counted ones that continue the index: each lies before every text
 // the module reads or a counted entry gives, before the layout area, and before its own
 // text, its text lies in bytes nothing else accounts for (neither the layout area nor a text
-// the module reads), and the texts of entries of one window follow one another. At least one such link, an exact match
-// of four bytes, is needed: bytes that merely happen to lie there are slack, not entries.
+// the module reads), and the texts of entries of one window follow one another. At least one
+// such link, an exact match of four bytes, is needed: bytes that merely happen to lie there
+// are slack, not entries.
 bool Judge::countLeavesNothingOut() {
     const std::uint64_t countAt = layout_ + QAW_LAYOUT_RECORD_COUNT;
     std::uint64_t room = size_;
