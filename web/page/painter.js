@@ -61,12 +61,14 @@ function placeOf(canvas, sheet) {
   const holder = canvas.parentElement;
   const sheetBox = sheet.getBoundingClientRect();
   const holderBox = holder.getBoundingClientRect();
+  const left = sheetBox.left - holderBox.left - holder.clientLeft + holder.scrollLeft;
+  const top = sheetBox.top - holderBox.top - holder.clientTop + holder.scrollTop;
   return {
     sheetBox,
-    left: sheetBox.left - holderBox.left - holder.clientLeft + holder.scrollLeft,
-    top: sheetBox.top - holderBox.top - holder.clientTop + holder.scrollTop,
-    key: `${sheetBox.width} ${sheetBox.height} ${getComputedStyle(sheet).fontSize} ` +
-      `${window.devicePixelRatio}`,
+    left,
+    top,
+    key: `${left} ${top} ${sheetBox.width} ${sheetBox.height} ` +
+      `${getComputedStyle(sheet).fontSize} ${window.devicePixelRatio}`,
   };
 }
 const paintedAt = new WeakMap();
@@ -74,9 +76,7 @@ const paintedAt = new WeakMap();
 // Whether the painting on `canvas` still lies where `sheet` is (a change of the view's
 // height alone, say, moves neither).
 export function paintHolds(canvas, sheet) {
-  const was = paintedAt.get(canvas);
-  const now = placeOf(canvas, sheet);
-  return Boolean(was) && was === `${now.left} ${now.top} ${now.key}`;
+  return paintedAt.get(canvas) === placeOf(canvas, sheet).key;
 }
 
 // Draws `lines` ({ line, runs, align }: the line's box, its runs [text, classes] and its
@@ -91,7 +91,7 @@ export function paintLines(canvas, sheet, lines) {
   // Where the sheet is in its holder's scrolled content, on whole pixels, the canvas's
   // drawing moved by what is left so that the text lands where the elements' would.
   const { sheetBox, left, top, key } = placeOf(canvas, sheet);
-  paintedAt.set(canvas, `${left} ${top} ${key}`);
+  paintedAt.set(canvas, key);
   const x0 = Math.floor(left);
   const y0 = Math.floor(top);
   const width = Math.ceil(sheetBox.width + left - x0);

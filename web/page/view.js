@@ -52,6 +52,11 @@ export function createViewer(root, { events, drawing } = {}) {
     return drawPage(sheet, paragraphs, first, state.document.page, state.matches,
       state.matches[state.match], canvas);
   }
+  // No page shown: the sheet empty and the canvas let go of.
+  function clearSheet() {
+    $('sheet').textContent = '';
+    clearPaint($('paint'));
+  }
   const screenCanvas = () => (drawing === 'elements' || state.asElements ? null : $('paint'));
 
   function showLast() {
@@ -71,8 +76,7 @@ export function createViewer(root, { events, drawing } = {}) {
     if (!doc || doc.paragraphCount === 0) {
       state.shown = -1;
       state.shownText = '';
-      $('sheet').textContent = '';
-      clearPaint($('paint'));
+      clearSheet();
       updateControls();
       return;
     }
@@ -237,8 +241,7 @@ export function createViewer(root, { events, drawing } = {}) {
     downloads.offer(null, name, {});
     Object.assign(state, { document: null, starts: [], shown: -1, shownText: '', paragraphs: [],
       matches: [], match: -1 });
-    $('sheet').textContent = '';
-    clearPaint($('paint'));
+    clearSheet();
     let doc;
     try {
       doc = await openDocument(bytes, { index: false });
