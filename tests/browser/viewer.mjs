@@ -348,6 +348,8 @@ try {
     // ways may differ by a pixel's antialiasing but not by a glyph.
     const pixels = async (p, clip, name) => {
       await p.bringToFront();
+      // A frame drawn in front first, so that the shot is not the one kept from behind.
+      await p.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 20))));
       const png = await p.screenshot({ clip, encoding: 'base64' });
       if (name) writeFileSync(path.join(outDir, `${name}.png`), Buffer.from(png, 'base64'));
       return p.evaluate(async (data) => {
