@@ -327,7 +327,10 @@ try {
         }
         window.qawViewer.show(k);
         if (q) window.qawViewer.find(q);
-        await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+        // And again once the find's count in the header may have changed the view's size.
+        for (let i = 0; i < 2; i++) {
+          await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 20)));
+        }
       }, bytes, n, q);
       return p.evaluate(() => {
         const sheet = document.getElementById('sheet').getBoundingClientRect();
